@@ -1,0 +1,18 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+// The API origin is one build setting shared with the shell's connect-src.
+const apiBaseUrl = process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787";
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: {
+    "import.meta.env.PELLORY_API_BASE_URL": JSON.stringify(apiBaseUrl),
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+  },
+});
