@@ -1,0 +1,7 @@
+// The shared domain contract: schemas and pure helpers used by the client and the service.
+export * from "./ids";
+export * from "./time";
+export * from "./hash";
+export * from "./common";
+export * from "./pkce";
+export * from "./links";
