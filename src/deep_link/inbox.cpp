@@ -1,0 +1,49 @@
+#include "deep_link/inbox.hpp"
+
+namespace pellory::deep_link {
+
+Inbox::Accepted Inbox::accept(CheckedLink link) {
+  std::lock_guard lock(mutex_);
+  DeepLinkRecord record{++next_id_, std::move(link.url), std::move(link.route), std::move(link.action)};
+  if (ready_) return {std::move(record), true};
+  if (queue_.size() >= inbox_capacity) queue_.pop_front();
+  queue_.push_back(record);
+  return {std::move(record), false};
+}
+
+std::vector<DeepLinkRecord> Inbox::take_when_ready() {
+  std::vector<DeepLinkRecord> taken;
+  std::lock_guard lock(mutex_);
+  ready_ = true;
+  taken.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+  queue_.clear();
+  return taken;
+}
+
+void Inbox::reset_ready() {
+  std::lock_guard lock(mutex_);
+  ready_ = false;
+}
+
+bool Inbox::ready() const {
+  std::lock_guard lock(mutex_);
+  return ready_;
+}
+
+std::size_t Inbox::queued() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+std::string deep_link_ready(Inbox& inbox) {
+  const auto records = inbox.take_when_ready();
+  std::string out = "[";
+  for (const auto& record : records) {
+    if (out.size() > 1) out.push_back(',');
+    out += serialize_deep_link(record);
+  }
+  out.push_back(']');
+  return out;
+}
+
+}  // namespace pellory::deep_link

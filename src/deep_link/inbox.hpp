@@ -1,0 +1,46 @@
+#pragma once
+// Managed state: deep-link records waiting for the page in the main window to subscribe.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "deep_link/link.hpp"
+
+namespace pellory::deep_link {
+
+inline constexpr std::size_t inbox_capacity = 32;
+
+class Inbox {
+ public:
+  struct Accepted {
+    DeepLinkRecord record;
+    bool emit_now;  // true: the page listens, send it; false: it was queued
+  };
+
+  // Numbers the link and, in the same critical section, either hands it back for emission
+  // (ready) or queues it, dropping the oldest record when the queue is full.
+  Accepted accept(CheckedLink link);
+
+  // The page subscribed: sets ready and returns the queued records, oldest first, emptying the queue.
+  std::vector<DeepLinkRecord> take_when_ready();
+
+  // The main window started loading a page; links queue until it asks again.
+  void reset_ready();
+
+  bool ready() const;
+  std::size_t queued() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<DeepLinkRecord> queue_;
+  std::uint64_t next_id_ = 0;
+  bool ready_ = false;
+};
+
+// The answer of `deep_link_ready`: the records' JSON objects as one JSON array.
+std::string deep_link_ready(Inbox& inbox);
+
+}  // namespace pellory::deep_link
