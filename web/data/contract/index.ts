@@ -5,3 +5,7 @@ export * from "./hash";
 export * from "./common";
 export * from "./pkce";
 export * from "./links";
+export * from "./enums";
+export * from "./people";
+export * from "./events";
+export * from "./conference";
