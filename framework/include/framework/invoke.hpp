@@ -38,6 +38,7 @@ struct Invoke {
   nlohmann::json args;     // always an object (an absent argument object reads as {})
   std::string window;      // label of the window whose web view delivered the call
   Reply reply;
+  // Valid while the handler runs; a command that answers later copies *app (a cheap handle).
   App* app = nullptr;
 
   // A named argument of the given type. Errors carry kind "invalid-args" and the exact page

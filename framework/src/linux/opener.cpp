@@ -1,0 +1,46 @@
+#include "framework/opener.hpp"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/acl.hpp"
+#include "framework/app.hpp"
+
+namespace framework {
+
+Result<void> open_url(const std::string& url) {
+  // Re-checked here whatever the caller did: only web, mail and telephone addresses leave the app.
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  std::string lowered = scheme ? scheme : "";
+  g_free(scheme);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (lowered != "http" && lowered != "https" && lowered != "mailto" && lowered != "tel")
+    return make_error("not-allowed", "only http, https, mailto and tel addresses can be opened");
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    return make_error("invalid", "the address holds control characters");
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    std::string message = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    return make_error("failed", "could not open the address: " + message);
+  }
+  return ok();
+}
+
+Plugin opener_plugin() {
+  Plugin plugin;
+  plugin.name = "opener";
+  plugin.commands["open_url"] = [](Invoke& call) {
+    auto url = call.arg<std::string>("url");
+    if (!url) return call.reply.reject(url.error().message);
+    if (!scope_allows(call.app->context().acl, "opener", *url))
+      return call.reply.reject("Not allowed to open url " + *url);
+    if (auto opened = open_url(*url); !opened) return call.reply.reject(opened.error().message);
+    call.reply.resolve();
+  };
+  return plugin;
+}
+
+}  // namespace framework
