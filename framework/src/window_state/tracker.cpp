@@ -1,0 +1,268 @@
+#include "window_state/tracker.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "framework/desktop_entry.hpp"
+#include "framework/log.hpp"
+#include "framework/main_thread.hpp"
+
+#include <future>
+
+namespace framework::window_state {
+namespace {
+
+constexpr guint save_delay_ms = 500;
+
+struct Tracked {
+  GtkWindow* window = nullptr;
+  std::string label;
+  SavedWindow state;
+  bool known = false;  // the geometry has been read from the window at least once
+};
+
+struct Keeper {
+  Options options;
+  std::filesystem::path file;
+  SavedWindows saved;                       // everything in the file, also windows not open now
+  std::map<GtkWindow*, Tracked> tracked;
+  guint pending_save = 0;
+  bool configured = false;
+};
+
+Keeper& keeper() {
+  static Keeper k;
+  return k;
+}
+
+bool denied(const std::string& label) {
+  const auto& deny = keeper().options.denylist;
+  return std::find(deny.begin(), deny.end(), label) != deny.end();
+}
+
+std::vector<Rect> monitor_work_areas(GdkDisplay* display, std::size_t& primary) {
+  std::vector<Rect> areas;
+  primary = 0;
+  if (!display) return areas;
+  GdkMonitor* primary_monitor = gdk_display_get_primary_monitor(display);
+  int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle r;
+    gdk_monitor_get_workarea(monitor, &r);
+    if (monitor == primary_monitor) primary = areas.size();
+    areas.push_back(Rect{r.x, r.y, r.width, r.height});
+  }
+  return areas;
+}
+
+void read_geometry(Tracked& t) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(t.window));
+  if (gdk) {
+    GdkWindowState s = gdk_window_get_state(gdk);
+    t.state.maximized = (s & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    t.state.fullscreen = (s & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  }
+  // Maximized and full-screen geometry is not the window's own; keep the last normal one.
+  if (t.state.maximized || t.state.fullscreen) return;
+  if (!gtk_widget_get_visible(GTK_WIDGET(t.window))) return;
+  gtk_window_get_position(t.window, &t.state.x, &t.state.y);
+  gtk_window_get_size(t.window, &t.state.width, &t.state.height);
+  t.known = true;
+}
+
+Result<void> write_file() {
+  Keeper& k = keeper();
+  for (auto& [window, t] : k.tracked) {
+    if (!t.known) continue;
+    SavedWindow& entry = k.saved[t.label];
+    const auto flags = k.options.flags;
+    if (flags & Flag::size) {
+      entry.width = t.state.width;
+      entry.height = t.state.height;
+    }
+    if (flags & Flag::position) {
+      entry.x = t.state.x;
+      entry.y = t.state.y;
+    }
+    if (flags & Flag::maximized) entry.maximized = t.state.maximized;
+    if (flags & Flag::fullscreen) entry.fullscreen = t.state.fullscreen;
+    if (entry.width <= 0 || entry.height <= 0) {
+      entry.width = t.state.width;
+      entry.height = t.state.height;
+    }
+  }
+  if (auto error = desktop_entry::write_file_atomically(k.file, serialize_state_file(k.saved))) {
+    return make_error("io", *error);
+  }
+  return {};
+}
+
+void save_now_logged() {
+  if (auto done = write_file(); !done) framework_logger()->warn("could not save the window state: {}", done.error().message);
+}
+
+gboolean on_save_timer(gpointer) {
+  keeper().pending_save = 0;
+  save_now_logged();
+  return G_SOURCE_REMOVE;
+}
+
+void schedule_save() {
+  Keeper& k = keeper();
+  if (k.pending_save) g_source_remove(k.pending_save);
+  k.pending_save = g_timeout_add(save_delay_ms, on_save_timer, nullptr);
+}
+
+Tracked* find(GtkWidget* widget) {
+  auto it = keeper().tracked.find(GTK_WINDOW(widget));
+  return it == keeper().tracked.end() ? nullptr : &it->second;
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer) {
+  if (Tracked* t = find(widget)) {
+    read_geometry(*t);
+    schedule_save();
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
+  if (Tracked* t = find(widget)) {
+    t->state.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    t->state.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    t->known = t->known || gtk_widget_get_visible(widget);
+    schedule_save();
+  }
+  return FALSE;
+}
+
+// Runs before the window goes away from the screen, while its geometry can still be read.
+void on_unmap(GtkWidget* widget, gpointer) {
+  if (Tracked* t = find(widget)) {
+    read_geometry(*t);
+    save_now_logged();
+  }
+}
+
+void on_destroy(GtkWidget* widget, gpointer) {
+  Keeper& k = keeper();
+  auto it = k.tracked.find(GTK_WINDOW(widget));
+  if (it == k.tracked.end()) return;
+  save_now_logged();
+  k.tracked.erase(it);
+}
+
+void apply(GtkWindow* window, SavedWindow saved) {
+  const auto flags = keeper().options.flags;
+  std::size_t primary = 0;
+  auto monitors = monitor_work_areas(gtk_widget_get_display(GTK_WIDGET(window)), primary);
+  SavedWindow placed = place_on_monitors(saved, monitors, primary);
+  if (placed.x != saved.x || placed.y != saved.y) {
+    framework_logger()->info("saved window position {},{} is off every monitor; moved to {},{}", saved.x, saved.y,
+                             placed.x, placed.y);
+  }
+  if (flags & Flag::size) {
+    gtk_window_set_default_size(window, placed.width, placed.height);
+    gtk_window_resize(window, placed.width, placed.height);
+  }
+  if (flags & Flag::position) gtk_window_move(window, placed.x, placed.y);
+  if ((flags & Flag::maximized) && placed.maximized) gtk_window_maximize(window);
+  if ((flags & Flag::fullscreen) && placed.fullscreen) gtk_window_fullscreen(window);
+}
+
+}  // namespace
+
+void configure(const Options& options, const std::filesystem::path& folder) {
+  Keeper& k = keeper();
+  k.options = options;
+  k.file = folder / options.file_name;
+  k.saved.clear();
+  k.configured = true;
+  std::ifstream in(k.file, std::ios::binary);
+  if (!in) {
+    std::error_code ec;
+    if (std::filesystem::exists(k.file, ec)) {
+      framework_logger()->warn("could not read the window state {}; starting without it", k.file.string());
+    }
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto parsed = parse_state_file(text.str());
+  if (auto* problem = std::get_if<std::string>(&parsed)) {
+    framework_logger()->warn("ignoring the window state {}: {}", k.file.string(), *problem);
+    return;
+  }
+  auto& file = std::get<ParsedStateFile>(parsed);
+  for (const auto& label : file.rejected) {
+    framework_logger()->warn("ignoring the saved state of window {}: it is incomplete or mistyped", label);
+  }
+  k.saved = std::move(file.windows);
+}
+
+void track(GtkWindow* window, const std::string& label) {
+  Keeper& k = keeper();
+  if (!k.configured || denied(label) || k.tracked.count(window)) return;
+  Tracked t;
+  t.window = window;
+  t.label = label;
+  if (auto it = k.saved.find(label); it != k.saved.end()) {
+    apply(window, it->second);
+    t.state = it->second;
+  }
+  k.tracked.emplace(window, std::move(t));
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
+  g_signal_connect(window, "unmap", G_CALLBACK(on_unmap), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
+}
+
+std::filesystem::path state_file_path() { return keeper().file; }
+
+Result<void> save_window_state() {
+  if (!is_main_thread()) {
+    // Geometry lives in the toolkit, which is only touched on the main thread.
+    auto done = std::make_shared<std::promise<Result<void>>>();
+    auto answer = done->get_future();
+    post_to_main([done] { done->set_value(save_window_state()); });
+    return answer.get();
+  }
+  Keeper& k = keeper();
+  if (!k.configured) return make_error("not-found", "window state keeping is not set up");
+  for (auto& [window, t] : k.tracked) read_geometry(t);
+  return write_file();
+}
+
+}  // namespace framework::window_state
+
+#include "framework/app.hpp"
+
+namespace framework::window_state {
+
+Plugin window_state_plugin(Options options) {
+  Plugin plugin;
+  plugin.name = "window-state";
+  plugin.init = [options](App& app) -> Result<void> {
+    configure(options, app.config_dir());
+    return {};
+  };
+  // Runs once every window exists and before the application shows any of them.
+  plugin.setup = [](App& app) -> Result<void> {
+    for (auto& window : app.windows()) {
+      if (auto* native = window.native_window()) track(GTK_WINDOW(native), window.label());
+    }
+    return {};
+  };
+  plugin.on_exit = [](App&) {
+    if (auto done = save_window_state(); !done) {
+      framework_logger()->warn("could not save the window state: {}", done.error().message);
+    }
+  };
+  return plugin;
+}
+
+}  // namespace framework::window_state

@@ -1,0 +1,13 @@
+#pragma once
+// The managed state of other modules that the window code reads or resets.
+#include "framework/app.hpp"
+
+namespace pellory::shell {
+
+// True while a notification area can show the tray icon (so a hidden main window can come back).
+bool tray_icon_shown(framework::App& app);
+
+// The page in main starts over: deep links queue until it asks for them again.
+void reset_deep_link_readiness(framework::App& app);
+
+}  // namespace pellory::shell

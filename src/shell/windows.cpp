@@ -1,0 +1,99 @@
+#include "shell/windows.hpp"
+
+#include "framework/log.hpp"
+#include "shell/shell_state.hpp"
+
+namespace pellory::shell {
+
+using framework::App;
+using framework::WindowEvent;
+using framework::WindowEventKind;
+
+std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
+
+void show_main(App& app) {
+  auto window = app.window(main_label);
+  if (!window) {
+    logger()->error("the main window is missing");
+    return;
+  }
+  window->unminimize();
+  window->show();
+  window->set_focus();
+}
+
+void toggle_quick_add(App& app) {
+  auto window = app.window(quick_add_label);
+  if (!window) {
+    logger()->error("the quick-add window is missing");
+    return;
+  }
+  if (window->is_visible()) {
+    window->hide();
+    return;
+  }
+  // Centred each time, so it reappears where the user looks.
+  window->center();
+  window->show();
+  window->set_focus();
+}
+
+void handle_quick_add_shortcut(App& app, framework::global_shortcut::ShortcutState state) {
+  if (state == framework::global_shortcut::ShortcutState::pressed) toggle_quick_add(app);
+}
+
+framework::Result<void> register_quick_add_shortcut(App& app) {
+  App* target = &app;
+  auto done = framework::global_shortcut::register_shortcut(
+      quick_add_accelerator, [target](const std::string&, framework::global_shortcut::ShortcutState state) {
+        handle_quick_add_shortcut(*target, state);
+      });
+  if (done || done.error().kind != "busy") return done;
+  return framework::make_error(
+      "busy", done.error().message +
+                  "; Ctrl+Space is often the keyboard input-method switch, so free it in the input-method "
+                  "settings to use it for quick add (the tray menu still opens quick add)");
+}
+
+void handle_window_event(App& app, const WindowEvent& event) {
+  switch (event.kind) {
+    case WindowEventKind::close_requested: {
+      event.prevent_close();
+      if (event.label == main_label && !tray_icon_shown(app)) {
+        logger()->info("the window was closed and no tray icon shows Pellory: quitting");
+        app.exit(0);
+        return;
+      }
+      auto window = app.window(event.label);
+      if (!window) {
+        logger()->warn("could not hide window {}: the window is missing", event.label);
+        return;
+      }
+      window->hide();
+      return;
+    }
+    case WindowEventKind::blurred:
+      if (event.label == quick_add_label) {
+        auto window = app.window(quick_add_label);
+        if (!window) {
+          logger()->warn("could not hide the quick-add window: the window is missing");
+          return;
+        }
+        window->hide();
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void handle_page_load(App& app, framework::Window& window, const framework::PageLoad& load) {
+  if (load.event == framework::PageLoadEvent::finished) {
+    logger()->info("{}: loaded {}", window.label(), load.url);
+    return;
+  }
+  logger()->debug("{}: loading {}", window.label(), load.url);
+  if (window.label() == main_label) reset_deep_link_readiness(app);
+}
+
+}  // namespace pellory::shell

@@ -1,0 +1,79 @@
+#include "framework/window_state.hpp"
+
+#include <gtest/gtest.h>
+
+namespace framework::window_state {
+namespace {
+
+TEST(WindowStateFile, RoundTripsEveryField) {
+  SavedWindows windows{{"main", {10, -20, 1024, 700, true, false}}, {"other", {0, 0, 300, 200, false, true}}};
+  auto parsed = parse_state_file(serialize_state_file(windows));
+  ASSERT_TRUE(std::holds_alternative<ParsedStateFile>(parsed));
+  EXPECT_EQ(std::get<ParsedStateFile>(parsed).windows, windows);
+  EXPECT_TRUE(std::get<ParsedStateFile>(parsed).rejected.empty());
+}
+
+TEST(WindowStateFile, CorruptTextIsAnErrorNotAnEmptyState) {
+  for (std::string text : {"", "{", "not json", "[1,2]", "42", "\"main\"", "{\"main\": {\"x\": 1,}}"}) {
+    auto parsed = parse_state_file(text);
+    EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+  }
+}
+
+TEST(WindowStateFile, IncompleteOrMistypedEntriesAreRejectedByLabel) {
+  const std::string text = R"({
+    "good": {"x": 1, "y": 2, "width": 300, "height": 200},
+    "no_width": {"x": 1, "y": 2, "height": 200},
+    "string_x": {"x": "1", "y": 2, "width": 300, "height": 200},
+    "zero_size": {"x": 1, "y": 2, "width": 0, "height": 200},
+    "huge": {"x": 1e12, "y": 2, "width": 300, "height": 200},
+    "bad_flag": {"x": 1, "y": 2, "width": 300, "height": 200, "maximized": "yes"},
+    "not_object": 7
+  })";
+  auto parsed = parse_state_file(text);
+  ASSERT_TRUE(std::holds_alternative<ParsedStateFile>(parsed));
+  const auto& file = std::get<ParsedStateFile>(parsed);
+  ASSERT_EQ(file.windows.size(), 1u);
+  EXPECT_EQ(file.windows.at("good"), (SavedWindow{1, 2, 300, 200, false, false}));
+  EXPECT_EQ(file.rejected.size(), 6u);
+}
+
+TEST(WindowPlacement, KeepsPositionsOnAMonitorAndMovesOthersToThePrimary) {
+  const std::vector<Rect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    SavedWindow saved;
+    std::size_t primary;
+    SavedWindow expected;
+  };
+  const std::vector<Case> cases = {
+      // Fully on the first monitor: unchanged.
+      {{100, 100, 800, 600}, 0, {100, 100, 800, 600}},
+      // On the second monitor: unchanged.
+      {{2000, 50, 800, 600}, 0, {2000, 50, 800, 600}},
+      // Mostly off the right edge but 100 px still on the second monitor: unchanged.
+      {{3100, 100, 800, 600}, 0, {3100, 100, 800, 600}},
+      // A monitor that was unplugged: centred on the primary.
+      {{5000, 100, 800, 600}, 0, {560, 240, 800, 600}},
+      {{5000, 100, 800, 600}, 1, {1920 + 240, 212, 800, 600}},
+      // Only a sliver is left on screen: counts as off.
+      {{1900 + 1280 - 10, 100, 800, 600}, 0, {560, 240, 800, 600}},
+      {{-790, 100, 800, 600}, 0, {560, 240, 800, 600}},
+      {{100, -590, 800, 600}, 0, {560, 240, 800, 600}},
+      // Larger than the primary monitor: shrunk to fit.
+      {{9000, 9000, 4000, 3000}, 0, {0, 0, 1920, 1080}},
+      // Flags are kept.
+      {{9000, 0, 800, 600, true, false}, 0, {560, 240, 800, 600, true, false}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(place_on_monitors(c.saved, monitors, c.primary), c.expected)
+        << c.saved.x << "," << c.saved.y << " " << c.saved.width << "x" << c.saved.height;
+  }
+}
+
+TEST(WindowPlacement, WithoutMonitorInformationNothingMoves) {
+  SavedWindow w{5000, 5000, 800, 600};
+  EXPECT_EQ(place_on_monitors(w, {}, 0), w);
+}
+
+}  // namespace
+}  // namespace framework::window_state
