@@ -9,3 +9,4 @@ export * from "./enums";
 export * from "./people";
 export * from "./events";
 export * from "./conference";
+export * from "./delegation";
