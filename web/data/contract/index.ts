@@ -10,3 +10,5 @@ export * from "./people";
 export * from "./events";
 export * from "./conference";
 export * from "./delegation";
+export * from "./connections";
+export * from "./writes";
