@@ -1,0 +1,255 @@
+import { TRPCError } from "@trpc/server";
+import { newId, secretToken } from "../lib/ids.ts";
+import { parseInstant, toInstant } from "../lib/time.ts";
+import { detectPreset, presetPolicy } from "../store/access.ts";
+import { appendAudit } from "../store/state.ts";
+import type { Delegation, Grant, GrantPolicy } from "../store/types.ts";
+import { personRefFor } from "../store/views.ts";
+import {
+  DelegationIdInput, DelegationUpdateInput, GrantsPreviewInput, InviteInput, TokenInput, UpsertManyInput,
+} from "../schemas.ts";
+import { authedProcedure, deny, router } from "../trpc/init.ts";
+import type { StandIn } from "../app.ts";
+import { notFound, ok, requireOwner } from "./helpers.ts";
+import { materialise, toView } from "../store/views.ts";
+import { visibleCalendars } from "./library.ts";
+
+const INVITE_MS = 14 * 86_400_000;
+
+function view(app: StandIn, d: Delegation) {
+  const grants = [...app.state.grants.values()].filter((g) => g.delegationId === d.id).map((g) => ({ ...g, hideKeywords: [...g.hideKeywords], hideCategories: [...g.hideCategories] }));
+  return {
+    delegation: { ...d },
+    owner: personRefFor(app.state, d.tenantId, app.state.users.get(d.tenantId)?.email ?? d.invitedEmail),
+    delegate: d.delegateUserId ? personRefFor(app.state, d.delegateUserId, d.invitedEmail) : d.status === "invited" ? personRefFor(app.state, null, d.invitedEmail) : null,
+    grants,
+    suspension: d.status === "suspended" ? { reason: app.state.suspensions.get(d.id) ?? "owner" } : null,
+  };
+}
+
+function getDelegation(app: StandIn, id: string): Delegation {
+  const d = app.state.delegations.get(id);
+  if (!d) throw notFound("Delegation");
+  return d;
+}
+
+function audit(app: StandIn, d: Delegation, actorId: string, action: string, extra: { before?: unknown; after?: unknown } = {}) {
+  appendAudit(app.state, d.tenantId, app.now(), {
+    actorType: "user", actorId, delegationId: d.id, action, target: { type: "delegation", id: d.id },
+    before: extra.before ?? null, after: extra.after ?? null, commandId: null, proposalId: null, undoOfAuditEventId: null,
+  });
+}
+
+function notify(app: StandIn, userId: string | null, tenantId: string, category: "delegation" | "invite", title: string, body: string, link: string | null, data: unknown = null) {
+  if (!userId) return;
+  const now = app.now();
+  const id = newId(now);
+  app.state.notifications.set(id, { id, userId, tenantId, category, title: title.slice(0, 200), body, link, data, channels: ["in_app"], readAt: null, expiresAt: null, createdAt: toInstant(now) });
+}
+
+function invitationToken(app: StandIn, delegationId: string): string {
+  for (const [t, inv] of app.state.invitations) if (inv.delegationId === delegationId) app.state.invitations.delete(t);
+  const token = secretToken(24);
+  app.state.invitations.set(token, { token, delegationId });
+  return token;
+}
+
+function byToken(app: StandIn, token: string): Delegation {
+  const inv = app.state.invitations.get(token);
+  if (!inv) throw notFound("Invitation");
+  return getDelegation(app, inv.delegationId);
+}
+
+function transition(app: StandIn, viewerId: string, delegationId: string, action: "suspend" | "resume" | "revoke" | "resendInvite") {
+  const d = getDelegation(app, delegationId);
+  requireOwner(app, viewerId, d.tenantId);
+  const now = toInstant(app.now());
+  const bad = (text: string) => new TRPCError({ code: "PRECONDITION_FAILED", message: text });
+  if (action === "suspend") {
+    if (d.status !== "active") throw bad("Only active access can be suspended.");
+    d.status = "suspended"; d.suspendedAt = now; app.state.suspensions.set(d.id, "owner");
+  } else if (action === "resume") {
+    if (d.status !== "suspended" || app.state.suspensions.get(d.id) !== "owner") throw bad("Only access you suspended can resume.");
+    d.status = "active"; d.suspendedAt = null; app.state.suspensions.delete(d.id);
+  } else if (action === "revoke") {
+    if (d.status === "revoked") throw bad("This access has already ended.");
+    d.status = "revoked"; d.revokedAt = now;
+    for (const [t, inv] of app.state.invitations) if (inv.delegationId === d.id) app.state.invitations.delete(t);
+  } else {
+    if (d.status !== "invited") throw bad("Only a pending invitation can be sent again.");
+    d.invitedAt = now;
+    invitationToken(app, d.id);
+  }
+  d.updatedAt = now;
+  audit(app, d, viewerId, action === "resendInvite" ? "delegation.invite" : `delegation.${action}`);
+  notify(app, d.delegateUserId, d.tenantId, "delegation", `${app.state.users.get(d.tenantId)?.name ?? "The owner"} ${action === "suspend" ? "paused" : action === "resume" ? "restored" : action === "revoke" ? "ended" : "re-sent"} your access`, "", null);
+  return ok;
+}
+
+export const delegationsRouter = router({
+  list: authedProcedure.query(({ ctx }) => {
+    const all = [...ctx.app.state.delegations.values()].filter((d) => d.status !== "revoked");
+    return {
+      asOwner: all.filter((d) => d.tenantId === ctx.userId).map((d) => view(ctx.app, d)),
+      asDelegate: all.filter((d) => d.delegateUserId === ctx.userId).map((d) => view(ctx.app, d)),
+    };
+  }),
+
+  invite: authedProcedure.input(InviteInput).mutation(({ ctx, input }) => {
+    const app = ctx.app;
+    const me = app.state.users.get(ctx.userId)!;
+    const email = input.email.trim();
+    if (email.toLowerCase() === me.email.toLowerCase()) throw new TRPCError({ code: "BAD_REQUEST", message: "You can’t invite yourself." });
+    const existing = [...app.state.delegations.values()].find((d) => d.tenantId === ctx.userId && d.invitedEmail.toLowerCase() === email.toLowerCase() && d.status !== "revoked");
+    if (existing) throw new TRPCError({ code: "CONFLICT", message: "This person already has access or an invitation." });
+    let policy: GrantPolicy;
+    try { policy = presetPolicy(input.preset, input.mode); } catch (e) { throw new TRPCError({ code: "BAD_REQUEST", message: (e as Error).message }); }
+    const own = new Set(visibleCalendars(app, ctx.userId, ctx.userId).map((c) => c.id));
+    if ((input.calendarIds ?? []).some((id) => !own.has(id))) throw new TRPCError({ code: "BAD_REQUEST", message: "You can only share your own calendars." });
+    const now = app.now();
+    const at = toInstant(now);
+    const invitee = app.userByEmail(email);
+    const d: Delegation = {
+      id: newId(now), tenantId: ctx.userId, delegateUserId: null, invitedEmail: email, status: "invited", label: input.label ?? null,
+      expiresAt: input.expiresAt ?? null, invitedAt: at, acceptedAt: null, suspendedAt: null, revokedAt: null, createdAt: at, updatedAt: at,
+    };
+    app.state.delegations.set(d.id, d);
+    const rows = input.calendarIds && input.calendarIds.length > 0 ? input.calendarIds : [null];
+    for (const calendarId of rows) {
+      const g: Grant = { id: newId(now), tenantId: ctx.userId, delegationId: d.id, calendarId, preset: input.preset, ...policy, version: 1, createdAt: at, updatedAt: at };
+      app.state.grants.set(g.id, g);
+    }
+    const token = invitationToken(app, d.id);
+    audit(app, d, ctx.userId, "delegation.invite");
+    notify(app, invitee?.id ?? null, ctx.userId, "invite", `${me.name ?? me.email} invited you to help with their calendars`, "Open the invitation to accept or decline.", `/invite/${token}`);
+    return { ...d };
+  }),
+
+  accept: authedProcedure.input(TokenInput).mutation(({ ctx, input }) => {
+    const app = ctx.app;
+    const d = byToken(app, input.token);
+    if (d.tenantId === ctx.userId) throw new TRPCError({ code: "BAD_REQUEST", message: "This is your own invitation." });
+    if (d.status !== "invited") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This invitation was already answered." });
+    if (parseInstant(d.invitedAt) + INVITE_MS <= app.now()) throw deny("expired", "This invitation has expired.");
+    const now = toInstant(app.now());
+    d.delegateUserId = ctx.userId; d.status = "active"; d.acceptedAt = now; d.updatedAt = now;
+    app.state.invitations.delete(input.token);
+    audit(app, d, ctx.userId, "delegation.accept");
+    const me = app.state.users.get(ctx.userId);
+    notify(app, d.tenantId, d.tenantId, "delegation", `${me?.name ?? me?.email ?? "Your delegate"} accepted your invitation`, "", null);
+    return { ...d };
+  }),
+
+  decline: authedProcedure.input(TokenInput).mutation(({ ctx, input }) => {
+    const d = byToken(ctx.app, input.token);
+    if (d.status !== "invited") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This invitation was already answered." });
+    const now = toInstant(ctx.app.now());
+    d.status = "revoked"; d.revokedAt = now; d.updatedAt = now;
+    ctx.app.state.invitations.delete(input.token);
+    audit(ctx.app, d, ctx.userId, "delegation.revoke");
+    return ok;
+  }),
+
+  resendInvite: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => transition(ctx.app, ctx.userId, input.delegationId, "resendInvite")),
+  suspend: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => transition(ctx.app, ctx.userId, input.delegationId, "suspend")),
+  resume: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => transition(ctx.app, ctx.userId, input.delegationId, "resume")),
+  revoke: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => transition(ctx.app, ctx.userId, input.delegationId, "revoke")),
+
+  leave: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => {
+    const d = getDelegation(ctx.app, input.delegationId);
+    if (d.delegateUserId !== ctx.userId) throw notFound("Delegation");
+    if (d.status === "revoked") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This access has already ended." });
+    const now = toInstant(ctx.app.now());
+    d.status = "revoked"; d.revokedAt = now; d.updatedAt = now;
+    audit(ctx.app, d, ctx.userId, "delegation.leave");
+    const me = ctx.app.state.users.get(ctx.userId);
+    notify(ctx.app, d.tenantId, d.tenantId, "delegation", `${me?.name ?? me?.email ?? "Your delegate"} stopped helping with your calendars`, "", null);
+    return { ...d };
+  }),
+
+  update: authedProcedure.input(DelegationUpdateInput).mutation(({ ctx, input }) => {
+    const d = getDelegation(ctx.app, input.delegationId);
+    requireOwner(ctx.app, ctx.userId, d.tenantId);
+    if (input.label !== undefined && input.label !== d.label) {
+      audit(ctx.app, d, ctx.userId, "delegation.relabel", { before: d.label, after: input.label });
+      d.label = input.label;
+    }
+    if (input.expiresAt !== undefined && input.expiresAt !== d.expiresAt) {
+      audit(ctx.app, d, ctx.userId, "delegation.set_expiry", { before: d.expiresAt, after: input.expiresAt });
+      d.expiresAt = input.expiresAt;
+    }
+    d.updatedAt = toInstant(ctx.app.now());
+    return ok;
+  }),
+});
+
+export const grantsRouter = router({
+  upsertMany: authedProcedure.input(UpsertManyInput).mutation(({ ctx, input }) => {
+    const app = ctx.app;
+    const d = getDelegation(app, input.delegationId);
+    requireOwner(app, ctx.userId, d.tenantId);
+    if (d.status === "revoked") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This access has ended." });
+    const rows = [...app.state.grants.values()].filter((g) => g.delegationId === d.id);
+    const own = new Set([...app.state.calendars.values()].filter((c) => c.tenantId === d.tenantId).map((c) => c.id));
+    // Check every row before changing any, so a stale version leaves everything as it was.
+    for (const u of input.upserts) {
+      if (u.calendarId !== null && !own.has(u.calendarId)) throw new TRPCError({ code: "BAD_REQUEST", message: "A calendar is not one of yours." });
+      const row = rows.find((g) => g.calendarId === u.calendarId);
+      if ((row?.version ?? 0) !== u.expectedVersion) {
+        throw new TRPCError({ code: "CONFLICT", message: "These permissions changed since you opened them." });
+      }
+    }
+    for (const r of input.removals) {
+      const row = rows.find((g) => g.id === r.grantId);
+      if (!row || row.version !== r.expectedVersion) throw new TRPCError({ code: "CONFLICT", message: "These permissions changed since you opened them." });
+    }
+    const now = app.now();
+    const at = toInstant(now);
+    const out: Grant[] = [];
+    const log = (action: string, g: Grant, before: unknown, after: unknown) => appendAudit(app.state, d.tenantId, now, {
+      actorType: "user", actorId: ctx.userId, delegationId: d.id, action, target: { type: "grant", id: g.id }, before, after,
+      commandId: null, proposalId: null, undoOfAuditEventId: null,
+    });
+    for (const r of input.removals) {
+      const g = app.state.grants.get(r.grantId)!;
+      app.state.grants.delete(g.id);
+      log("grant.delete", g, { ...g }, null);
+    }
+    for (const u of input.upserts) {
+      const row = rows.find((g) => g.calendarId === u.calendarId && app.state.grants.has(g.id));
+      const p = u.policy;
+      const fields = { ...p, hideKeywords: [...p.hideKeywords], hideCategories: [...p.hideCategories], preset: detectPreset(p) };
+      if (row) {
+        const before = { ...row };
+        Object.assign(row, fields, { version: row.version + 1, updatedAt: at });
+        log("grant.update", row, before, { ...row });
+        out.push({ ...row });
+      } else {
+        const g: Grant = { id: newId(now), tenantId: d.tenantId, delegationId: d.id, calendarId: u.calendarId, ...fields, version: 1, createdAt: at, updatedAt: at };
+        app.state.grants.set(g.id, g);
+        log("grant.create", g, null, { ...g });
+        out.push({ ...g });
+      }
+    }
+    if (input.notifyDelegate) {
+      const owner = app.state.users.get(d.tenantId);
+      notify(app, d.delegateUserId, d.tenantId, "delegation", `${owner?.name ?? owner?.email ?? "The owner"} changed what you can do`, "Your access to their calendars changed.", null,
+        { type: "grants.changed", delegationId: d.id, calendarIds: input.upserts.map((u) => u.calendarId) });
+    }
+    return out;
+  }),
+
+  preview: authedProcedure.input(GrantsPreviewInput).query(({ ctx, input }) => {
+    const app = ctx.app;
+    const d = getDelegation(app, input.delegationId);
+    requireOwner(app, ctx.userId, d.tenantId);
+    const grants = [...app.state.grants.values()].filter((g) => g.delegationId === d.id);
+    const grantsOf = (calendarId: string) => grants.find((g) => g.calendarId === calendarId) ?? grants.find((g) => g.calendarId === null) ?? null;
+    const viewerId = d.delegateUserId ?? `00000000-0000-0000-0000-000000000000`;
+    const calendars = new Set([...app.state.calendars.values()].filter((c) => c.tenantId === d.tenantId && c.syncEnabled).map((c) => c.id));
+    const ctxView = { state: app.state, viewerId, principalId: d.tenantId, access: { kind: "delegate" as const, delegation: d }, grantsOf };
+    return materialise(app.state, calendars, parseInstant(input.from), parseInstant(input.to))
+      .flatMap((m) => { const v = toView(ctxView, m); return v ? [v] : []; })
+      .sort((a, b) => parseInstant(a.start as string) - parseInstant(b.start as string));
+  }),
+});

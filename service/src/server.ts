@@ -1,0 +1,131 @@
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
+import type { AddressInfo, Socket } from "node:net";
+import { createHTTPHandler } from "@trpc/server/adapters/standalone";
+import { StandIn, defaultOptions, type StandInOptions } from "./app.ts";
+import { handleAuth, isAllowedOrigin } from "./auth/routes.ts";
+import { HttpError, cookies, sendError, sendJson, sessionTokenOf } from "./http/util.ts";
+import { handleServiceRoutes } from "./routes/service.ts";
+import { SESSION_COOKIE } from "./auth/sessions.ts";
+import { bearerDigest } from "./testControl/recorder.ts";
+import { handleTestControl } from "./testControl/routes.ts";
+import { FAULT_CODES } from "./testControl/faults.ts";
+import { appRouter } from "./trpc/router.ts";
+import type { Context } from "./trpc/init.ts";
+
+export interface RunningStandIn {
+  app: StandIn;
+  url: string;
+  port: number;
+  close(): Promise<void>;
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+function applyCors(app: StandIn, req: IncomingMessage, res: ServerResponse): boolean {
+  const origin = req.headers.origin;
+  res.setHeader("vary", "Origin");
+  if (!origin || !isAllowedOrigin(app, origin)) return false;
+  res.setHeader("access-control-allow-origin", origin);
+  res.setHeader("access-control-allow-credentials", "true");
+  res.setHeader("access-control-expose-headers", "content-type");
+  return true;
+}
+
+function procedurePaths(path: string): string[] {
+  const rest = path.slice("/trpc/".length);
+  return rest ? decodeURIComponent(rest).split(",") : [];
+}
+
+export async function startStandIn(overrides: Partial<StandInOptions> = {}): Promise<RunningStandIn> {
+  const options: StandInOptions = { ...defaultOptions, ...overrides };
+  const app = new StandIn(options);
+  const trpc = createHTTPHandler({
+    router: appRouter,
+    basePath: "/trpc/",
+    createContext: ({ req }): Context => {
+      const token = sessionTokenOf(req);
+      const session = app.sessions.get(token, app.now());
+      return { app, req, userId: session && app.state.users.has(session.userId) ? session.userId : null, sessionToken: token };
+    },
+  });
+
+  const sockets = new Set<Socket>();
+  const handle = async (req: IncomingMessage, res: ServerResponse) => {
+    const url = new URL(req.url ?? "/", "http://127.0.0.1");
+    const corsOk = applyCors(app, req, res);
+    if (req.method === "OPTIONS") {
+      if (corsOk) {
+        res.setHeader("access-control-allow-methods", "GET, POST, OPTIONS");
+        res.setHeader("access-control-allow-headers", req.headers["access-control-request-headers"] ?? "authorization, content-type");
+        res.setHeader("access-control-max-age", "600");
+      }
+      res.writeHead(corsOk ? 204 : 403);
+      res.end();
+      return;
+    }
+    if (url.pathname === "/health") return sendJson(res, 200, { ok: true });
+    if (url.pathname.startsWith("/__test/")) {
+      if (!options.testControl) throw new HttpError(404, "not_found", "Not found.");
+      return handleTestControl(app, req, res, url.pathname, url);
+    }
+    // Every route answers both at the root and under /api, so either form of API base works.
+    const path = url.pathname.startsWith("/api/") ? url.pathname.slice(4) : url.pathname;
+    const isTrpc = path.startsWith("/trpc/");
+    const procedures = isTrpc ? procedurePaths(path) : [];
+    const record = app.recorder.record({
+      at: new Date(app.now()).toISOString(), method: req.method ?? "GET", path, query: Object.fromEntries(url.searchParams),
+      procedures, origin: req.headers.origin ?? null,
+      auth: req.headers.authorization ? (cookies(req).has(SESSION_COOKIE) ? "both" : "bearer") : cookies(req).has(SESSION_COOKIE) ? "cookie" : null,
+      bearerSha256: bearerDigest(req.headers.authorization),
+    }, req.headers);
+    res.on("finish", () => { record.status = res.statusCode; });
+
+    if (isTrpc) {
+      const dropping = procedures.find((p) => app.faults.peek(p, true)?.drop);
+      if (dropping) {
+        const f = app.faults.take(dropping, true)!;
+        if (f.delayMs) await sleep(f.delayMs);
+        req.socket.destroy();
+        return;
+      }
+      req.url = path + url.search;
+      trpc(req, res);
+      return;
+    }
+    const fault = app.faults.take(path, false);
+    if (fault) {
+      if (fault.delayMs) await sleep(fault.delayMs);
+      if (fault.drop) { req.socket.destroy(); return; }
+      if (fault.code) throw new HttpError(FAULT_CODES[fault.code], fault.code.toLowerCase(), fault.message ?? `injected ${fault.code}`);
+    }
+    if (path.startsWith("/auth/") && (await handleAuth(app, req, res, path, url))) return;
+    if (await handleServiceRoutes(app, req, res, path, url)) return;
+    throw new HttpError(404, "not_found", "Not found.");
+  };
+
+  const server: Server = createServer((req, res) => {
+    handle(req, res).catch((e: unknown) => {
+      if (res.headersSent) { res.end(); return; }
+      if (e instanceof HttpError) sendError(res, e);
+      else {
+        console.error("stand-in: unexpected error:", e);
+        sendError(res, new HttpError(500, "internal", "Something went wrong in the service."));
+      }
+    });
+  });
+  server.on("connection", (s) => { sockets.add(s); s.on("close", () => sockets.delete(s)); });
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(options.port, "127.0.0.1", () => resolve());
+  });
+  const port = (server.address() as AddressInfo).port;
+  const url = `http://127.0.0.1:${port}`;
+  app.baseUrl = url;
+  return {
+    app, url, port,
+    close: () => new Promise<void>((resolve) => {
+      server.close(() => resolve());
+      for (const s of sockets) s.destroy();
+    }),
+  };
+}

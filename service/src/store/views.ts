@@ -1,0 +1,181 @@
+import { stableId } from "../lib/ids.ts";
+import { parseInstant, toInstant } from "../lib/time.ts";
+import { personHueForEmail, personHueForUser } from "../lib/hue.ts";
+import { VISIBILITY_RANK, calendarAccess, grantFor, hiddenByFilters, type PrincipalAccess } from "./access.ts";
+import { expand } from "./recurrence.ts";
+import type { State } from "./state.ts";
+import type { Calendar, EventTime, Grant, Proposal, StoredEvent } from "./types.ts";
+
+export function timeMs(t: EventTime): number {
+  return "instant" in t ? parseInstant(t.instant) : Date.parse(`${t.date}T00:00:00.000Z`);
+}
+
+function viewInstant(t: EventTime): string {
+  return "instant" in t ? toInstant(parseInstant(t.instant)) : `${t.date}T00:00:00.000Z`;
+}
+
+export function timeKey(t: EventTime): string {
+  return "date" in t ? t.date : toInstant(parseInstant(t.instant));
+}
+
+/** One occurrence of a stored event, before it is shaped for a viewer. */
+export interface Materialised {
+  instanceId: string;
+  event: StoredEvent;
+  master: StoredEvent | null;
+  start: EventTime;
+  end: EventTime;
+  originalStart: EventTime | null;
+}
+
+export function instanceIdOf(eventId: string, originalStart: EventTime | null): string {
+  return originalStart === null ? stableId(`instance|${eventId}`) : stableId(`instance|${eventId}|${timeKey(originalStart)}`);
+}
+
+function overlaps(startMs: number, endMs: number, fromMs: number, toMs: number): boolean {
+  return startMs < toMs && (endMs > fromMs || startMs === fromMs);
+}
+
+/** Every live occurrence on the given calendars overlapping [fromMs, toMs). */
+export function materialise(state: State, calendarIds: Set<string>, fromMs: number, toMs: number): Materialised[] {
+  const out: Materialised[] = [];
+  const live = [...state.events.values()].filter((e) => e.deletedAt === null && calendarIds.has(e.calendarId));
+  const exceptionsByMaster = new Map<string, Map<string, StoredEvent>>();
+  for (const e of live) {
+    if (e.kind === "exception" && e.masterId && e.originalStart) {
+      const m = exceptionsByMaster.get(e.masterId) ?? new Map<string, StoredEvent>();
+      m.set(timeKey(e.originalStart), e);
+      exceptionsByMaster.set(e.masterId, m);
+    }
+  }
+  for (const e of live) {
+    if (e.kind === "single") {
+      if (overlaps(timeMs(e.start), timeMs(e.end), fromMs, toMs)) {
+        out.push({ instanceId: instanceIdOf(e.id, null), event: e, master: null, start: e.start, end: e.end, originalStart: null });
+      }
+    } else if (e.kind === "master" && e.rrule) {
+      const exceptions = exceptionsByMaster.get(e.id);
+      // Exceptions may have moved into the range from outside it: widen the expansion by a month.
+      for (const occ of expand(e.start, e.end, e.rrule, e.exdates, fromMs - 31 * 86_400_000, toMs + 31 * 86_400_000)) {
+        const ex = exceptions?.get(timeKey(occ.originalStart));
+        const start = ex ? ex.start : occ.start;
+        const end = ex ? ex.end : occ.end;
+        if (ex?.status === "cancelled") continue;
+        if (!overlaps(timeMs(start), timeMs(end), fromMs, toMs)) continue;
+        out.push({ instanceId: instanceIdOf(e.id, occ.originalStart), event: ex ?? e, master: e, start, end, originalStart: occ.originalStart });
+      }
+    }
+  }
+  return out;
+}
+
+export interface ViewContext {
+  state: State;
+  viewerId: string;
+  principalId: string;
+  access: PrincipalAccess;
+  /** Grants to judge by, when previewing a delegation the viewer does not hold. */
+  grantsOf?: (calendarId: string) => Grant | null;
+}
+
+function providerOf(state: State, calendar: Calendar) {
+  return state.connections.get(calendar.connectionId)?.provider ?? "google";
+}
+
+function personRef(state: State, userId: string) {
+  const u = state.users.get(userId);
+  return {
+    userId, displayName: (u?.name ?? u?.email ?? "Someone").slice(0, 200), email: u?.email ?? "unknown@example.com",
+    hue: personHueForUser(userId),
+  };
+}
+
+export function personRefFor(state: State, userId: string | null, email: string) {
+  if (userId) return personRef(state, userId);
+  return { userId: null, displayName: email, email, hue: personHueForEmail(email) };
+}
+
+/** Shapes one occurrence for the viewer, or null when the viewer may not see it. */
+export function toView(ctx: ViewContext, m: Materialised): Record<string, unknown> | null {
+  const { state } = ctx;
+  const calendar = state.calendars.get(m.event.calendarId);
+  if (!calendar) return null;
+  const grant = ctx.access.kind === "delegate"
+    ? (ctx.grantsOf ? ctx.grantsOf(calendar.id) : grantFor(state, ctx.access.delegation.id, calendar.id)) : null;
+  const access = calendarAccess(ctx.access, grant, calendar);
+  if (!access) return null;
+  const e = m.event;
+  let redaction: "full" | "titles" | "busy";
+  if (access.role === "owner") redaction = "full";
+  else if (VISIBILITY_RANK[access.visibility] <= 1 || (grant && hiddenByFilters(grant, e))) redaction = "busy";
+  else redaction = access.visibility === "titles" ? "titles" : "full";
+
+  const own = access.role === "owner" || e.createdByUserId === ctx.viewerId;
+  const writable = calendar.capabilities.writable && redaction !== "busy";
+  const canEdit = writable && (access.edit === "all" || (access.edit === "own" && own));
+  const canDelete = writable && (access.delete === "all" || (access.delete === "own" && own));
+  const capabilities = { update: canEdit, delete: canDelete, move: canEdit, invite: canEdit && access.canInvite, mode: access.mode };
+  const allDay = "date" in m.start;
+  const base = {
+    instanceId: m.instanceId,
+    eventId: e.id,
+    calendarId: calendar.id,
+    principalId: ctx.principalId,
+    provider: providerOf(state, calendar),
+    start: viewInstant(m.start),
+    end: viewInstant(m.end),
+    allDay,
+    timeZone: "timeZone" in m.start ? m.start.timeZone : null,
+    status: e.status,
+    transparency: e.transparency,
+    isException: e.kind === "exception",
+    recurrenceMasterId: m.master ? m.master.id : null,
+    source: m.master && providerOf(state, calendar) === "zoho" ? "local_expand" : "provider",
+    proposal: null,
+    own,
+    readOnly: !canEdit && !canDelete,
+    capabilities,
+    etag: e.providerIds.etag,
+  };
+  const rrule = m.master ? m.master.rrule : e.rrule;
+  if (redaction === "busy") return { ...base, redaction };
+  if (redaction === "titles") return { ...base, redaction, title: e.title, categories: [...e.categories], rrule };
+  const viewer = state.users.get(ctx.viewerId);
+  const self = viewer ? e.attendees.find((a) => a.email.toLowerCase() === viewer.email.toLowerCase()) : undefined;
+  return {
+    ...base, redaction, title: e.title, description: e.description, location: e.location, visibility: e.visibility,
+    categories: [...e.categories], organizer: e.organizer ? { ...e.organizer } : null,
+    attendees: e.attendees.map((a) => ({ ...a, isSelf: !!viewer && a.email.toLowerCase() === viewer.email.toLowerCase() })),
+    conferenceUrl: e.conferenceUrl, rrule, selfResponse: self ? self.response : null,
+  };
+}
+
+/** A pending proposal to create an event, shown on the owner's calendar until it is decided. */
+export function proposalView(ctx: ViewContext, p: Proposal): Record<string, unknown> | null {
+  if (p.op !== "create" || p.state !== "pending") return null;
+  const calendar = ctx.state.calendars.get(p.calendarId);
+  if (!calendar) return null;
+  const draft = p.payload as { title: string; start: EventTime; end: EventTime; description?: string; location?: string };
+  const own = p.proposedByUserId === ctx.viewerId;
+  const access = ctx.access.kind === "owner" || own;
+  if (!access) return null;
+  return {
+    instanceId: stableId(`proposal|${p.id}`), eventId: null, calendarId: calendar.id, principalId: ctx.principalId,
+    provider: providerOf(ctx.state, calendar), start: viewInstant(draft.start), end: viewInstant(draft.end),
+    allDay: "date" in draft.start, timeZone: "timeZone" in draft.start ? draft.start.timeZone : null,
+    status: "tentative", transparency: "opaque", isException: false, recurrenceMasterId: null, source: "proposal",
+    proposal: { id: p.id, state: p.state, proposedBy: personRef(ctx.state, p.proposedByUserId) },
+    own, readOnly: true, capabilities: { update: false, delete: false, move: false, invite: false, mode: null },
+    etag: null, redaction: "full", title: draft.title, description: draft.description ?? null,
+    location: draft.location ?? null, visibility: "default", categories: [], organizer: null, attendees: [],
+    conferenceUrl: null, rrule: null, selfResponse: null,
+  };
+}
+
+export function proposalOverlaps(p: Proposal, fromMs: number, toMs: number): boolean {
+  if (p.op !== "create") return false;
+  const d = p.payload as { start: EventTime; end: EventTime };
+  return overlaps(timeMs(d.start), timeMs(d.end), fromMs, toMs);
+}
+
+export { personRef };

@@ -1,0 +1,61 @@
+import type { DenyReason } from "../store/types.ts";
+
+/** tRPC error codes a fault may answer with, and the HTTP statuses they travel as. */
+export const FAULT_CODES = {
+  BAD_REQUEST: 400, UNAUTHORIZED: 401, FORBIDDEN: 403, NOT_FOUND: 404, METHOD_NOT_SUPPORTED: 405, TIMEOUT: 408,
+  CONFLICT: 409, PRECONDITION_FAILED: 412, PAYLOAD_TOO_LARGE: 413, UNPROCESSABLE_CONTENT: 422, TOO_MANY_REQUESTS: 429,
+  CLIENT_CLOSED_REQUEST: 499, INTERNAL_SERVER_ERROR: 500, NOT_IMPLEMENTED: 501, BAD_GATEWAY: 502,
+  SERVICE_UNAVAILABLE: 503, GATEWAY_TIMEOUT: 504,
+} as const;
+export type FaultCode = keyof typeof FAULT_CODES;
+
+export interface FaultSpec {
+  /** A procedure path ("events.week") or a route path ("/realtime/token"); "*" matches every procedure. */
+  target: string;
+  code?: FaultCode;
+  message?: string;
+  denyReason?: DenyReason;
+  delayMs?: number;
+  /** Close the connection without an answer. */
+  drop?: boolean;
+  /** How many requests it affects; absent: until cleared. */
+  times?: number;
+}
+
+export interface Fault extends FaultSpec {
+  id: number;
+  hits: number;
+}
+
+export class Faults {
+  private list: Fault[] = [];
+  private nextId = 1;
+
+  add(spec: FaultSpec): Fault {
+    const fault = { ...spec, id: this.nextId++, hits: 0 };
+    this.list.push(fault);
+    return fault;
+  }
+
+  /** Takes the first live fault for the target (counting one use), or none. */
+  take(target: string, isProcedure: boolean): Fault | null {
+    const f = this.list.find((x) => x.target === target || (isProcedure && x.target === "*"));
+    if (!f) return null;
+    f.hits += 1;
+    if (f.times !== undefined && f.hits >= f.times) this.list = this.list.filter((x) => x !== f);
+    return f;
+  }
+
+  /** Whether a fault would drop this target's request (without using it up). */
+  peek(target: string, isProcedure: boolean): Fault | null {
+    return this.list.find((x) => x.target === target || (isProcedure && x.target === "*")) ?? null;
+  }
+
+  all(): Fault[] {
+    return [...this.list];
+  }
+
+  clear(): void {
+    this.list = [];
+  }
+}

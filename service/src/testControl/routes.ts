@@ -1,0 +1,106 @@
+import type { IncomingMessage, ServerResponse } from "node:http";
+import type { StandIn } from "../app.ts";
+import { HttpError, readFields, redirect, sendJson, sessionCookie } from "../http/util.ts";
+import { userForEmail } from "../auth/routes.ts";
+import { CODE_CHALLENGE } from "../auth/desktopCodes.ts";
+import { SEED_USERS, seedIds } from "../store/seed.ts";
+import { FAULT_CODES, type FaultSpec } from "./faults.ts";
+
+const DENY = new Set(["no_grant", "hidden", "not_own", "no_create", "no_edit", "no_delete", "no_invite", "expired", "suspended", "owner_only"]);
+
+function parseFault(f: Record<string, unknown>): FaultSpec {
+  if (typeof f.target !== "string" || f.target === "") throw new HttpError(400, "invalid_request", "target is required");
+  const spec: FaultSpec = { target: f.target };
+  if (f.code !== undefined) {
+    if (typeof f.code !== "string" || !(f.code in FAULT_CODES)) throw new HttpError(400, "invalid_request", `code must be one of ${Object.keys(FAULT_CODES).join(", ")}`);
+    spec.code = f.code as FaultSpec["code"];
+  }
+  if (f.denyReason !== undefined) {
+    if (typeof f.denyReason !== "string" || !DENY.has(f.denyReason)) throw new HttpError(400, "invalid_request", "unknown denyReason");
+    spec.denyReason = f.denyReason as FaultSpec["denyReason"];
+  }
+  if (typeof f.message === "string") spec.message = f.message;
+  if (f.delayMs !== undefined) {
+    if (typeof f.delayMs !== "number" || f.delayMs < 0 || f.delayMs > 60_000) throw new HttpError(400, "invalid_request", "delayMs must be 0 to 60000");
+    spec.delayMs = f.delayMs;
+  }
+  if (f.drop === true) spec.drop = true;
+  if (f.times !== undefined) {
+    if (typeof f.times !== "number" || !Number.isInteger(f.times) || f.times < 1) throw new HttpError(400, "invalid_request", "times must be a positive integer");
+    spec.times = f.times;
+  }
+  return spec;
+}
+
+function signIn(app: StandIn, email: unknown) {
+  if (typeof email !== "string" || !email.includes("@")) throw new HttpError(400, "invalid_request", "email is required");
+  const user = userForEmail(app, email);
+  const { token, session } = app.sessions.create(user.id, app.now());
+  return { user, token, cookie: sessionCookie(token, Math.floor((session.expiresAt - app.now()) / 1000)) };
+}
+
+/** The test-control surface under /__test (only when the service was started for tests). */
+export async function handleTestControl(app: StandIn, req: IncomingMessage, res: ServerResponse, path: string, url: URL): Promise<void> {
+  const method = req.method ?? "GET";
+  const route = `${method} ${path}`;
+  switch (route) {
+    case "POST /__test/reset": {
+      const f = await readFields(req);
+      const today = typeof f.today === "string" && /^\d{4}-\d{2}-\d{2}$/.test(f.today) ? f.today : undefined;
+      app.reset(today);
+      return sendJson(res, 200, { ok: true, today: today ?? app.today() });
+    }
+    case "GET /__test/faults": return sendJson(res, 200, { faults: app.faults.all() });
+    case "POST /__test/faults": return sendJson(res, 200, { fault: app.faults.add(parseFault(await readFields(req))) });
+    case "DELETE /__test/faults": app.faults.clear(); return sendJson(res, 200, { ok: true });
+    case "GET /__test/requests": return sendJson(res, 200, { requests: app.recorder.since(Number(url.searchParams.get("since") ?? 0) || 0) });
+    case "DELETE /__test/requests": app.recorder.clear(); return sendJson(res, 200, { ok: true });
+    case "GET /__test/mail": {
+      const to = url.searchParams.get("to")?.toLowerCase();
+      return sendJson(res, 200, { mail: app.magicLinks.mailbox.filter((m) => !to || m.to.toLowerCase() === to) });
+    }
+    case "POST /__test/session": {
+      const { user, token, cookie } = signIn(app, (await readFields(req)).email);
+      return sendJson(res, 200, { token, userId: user.id }, { "set-cookie": cookie });
+    }
+    case "GET /__test/sign-in": {
+      const { cookie } = signIn(app, url.searchParams.get("email") ?? SEED_USERS.alex.email);
+      const to = url.searchParams.get("redirect") ?? "/";
+      if (!to.startsWith("/") || to.startsWith("//")) throw new HttpError(400, "invalid_request", "redirect must be an in-app path");
+      return redirect(res, app.options.webOrigin + to, { "set-cookie": cookie });
+    }
+    case "POST /__test/desktop-code": {
+      const f = await readFields(req);
+      if (typeof f.codeChallenge !== "string" || !CODE_CHALLENGE.test(f.codeChallenge)) throw new HttpError(400, "invalid_request", "codeChallenge must be 43 base64url characters");
+      const user = userForEmail(app, typeof f.email === "string" ? f.email : SEED_USERS.alex.email);
+      const { code, expiresAt } = app.desktopCodes.issue(user.id, f.codeChallenge, app.now());
+      return sendJson(res, 200, { code, expiresAt: new Date(expiresAt).toISOString() });
+    }
+    case "POST /__test/clock": {
+      const f = await readFields(req);
+      if (typeof f.advanceMs !== "number" || f.advanceMs < 0) throw new HttpError(400, "invalid_request", "advanceMs must be a non-negative number");
+      app.clockOffsetMs += f.advanceMs;
+      return sendJson(res, 200, { offsetMs: app.clockOffsetMs, now: new Date(app.now()).toISOString() });
+    }
+    case "POST /__test/settings": {
+      const f = await readFields(req);
+      if (typeof f.deletionReauthAfterMs === "number") app.deletionReauthAfterMs = f.deletionReauthAfterMs;
+      return sendJson(res, 200, { deletionReauthAfterMs: app.deletionReauthAfterMs });
+    }
+    case "GET /__test/invitations":
+      return sendJson(res, 200, {
+        invitations: [...app.state.invitations.values()].map((i) => ({ ...i, email: app.state.delegations.get(i.delegationId)?.invitedEmail ?? null })),
+      });
+    case "GET /__test/seed": {
+      const names = ["personal", "family", "holidays", "work", "team", "side", "sam-work", "sam-home", "jordan-work"];
+      return sendJson(res, 200, {
+        today: app.today(),
+        users: Object.fromEntries(Object.entries(SEED_USERS).map(([k, u]) => [k, { ...u, id: seedIds.user(k as keyof typeof SEED_USERS) }])),
+        calendars: Object.fromEntries(names.map((n) => [n, seedIds.calendar(n)])),
+        sets: { work: seedIds.set("work"), home: seedIds.set("home") },
+      });
+    }
+    default:
+      throw new HttpError(404, "not_found", `no test-control route ${route}`);
+  }
+}

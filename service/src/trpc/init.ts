@@ -1,0 +1,70 @@
+import { TRPCError, initTRPC } from "@trpc/server";
+import type { IncomingMessage } from "node:http";
+import { denyReasonDataKey } from "../../../web/data/api/wire.ts";
+import type { StandIn } from "../app.ts";
+import type { DenyReason } from "../store/types.ts";
+import { FAULT_CODES } from "../testControl/faults.ts";
+
+export interface Context {
+  app: StandIn;
+  req: IncomingMessage;
+  userId: string | null;
+  /** The session token the request came with (bearer or cookie). */
+  sessionToken: string | null;
+}
+
+/** Carries a deny reason from a refusal to the error formatter. */
+export class DenyCause extends Error {
+  constructor(readonly reason: DenyReason) {
+    super(reason);
+  }
+}
+
+const DENY_TEXT: Record<DenyReason, string> = {
+  no_grant: "You have no access to these calendars.",
+  hidden: "You can’t see this event.",
+  not_own: "You can only change events you made.",
+  no_create: "You can’t add events to this calendar.",
+  no_edit: "You can’t edit events on this calendar.",
+  no_delete: "You can’t delete events on this calendar.",
+  no_invite: "You can’t invite guests on this calendar.",
+  expired: "This access has expired.",
+  suspended: "This access is suspended.",
+  owner_only: "Only the owner can do that.",
+};
+
+export function deny(reason: DenyReason, message?: string): TRPCError {
+  return new TRPCError({ code: "FORBIDDEN", message: message ?? DENY_TEXT[reason], cause: new DenyCause(reason) });
+}
+
+const t = initTRPC.context<Context>().create({
+  isDev: false,
+  errorFormatter({ shape, error }) {
+    const reason = error.cause instanceof DenyCause ? error.cause.reason : null;
+    return reason ? { ...shape, data: { ...shape.data, [denyReasonDataKey]: reason } } : shape;
+  },
+});
+
+export const router = t.router;
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** Injected faults: a delay, then an error (with a deny reason when asked). */
+const faults = t.middleware(async ({ ctx, path, next }) => {
+  const fault = ctx.app.faults.take(path, true);
+  if (fault) {
+    if (fault.delayMs) await sleep(fault.delayMs);
+    if (fault.denyReason) throw deny(fault.denyReason, fault.message);
+    if (fault.code) {
+      throw new TRPCError({ code: fault.code as keyof typeof FAULT_CODES, message: fault.message ?? `injected ${fault.code}` });
+    }
+  }
+  return next();
+});
+
+export const publicProcedure = t.procedure.use(faults);
+
+export const authedProcedure = publicProcedure.use(({ ctx, next }) => {
+  if (!ctx.userId) throw new TRPCError({ code: "UNAUTHORIZED", message: "Sign in to continue." });
+  return next({ ctx: { ...ctx, userId: ctx.userId } });
+});
