@@ -1,0 +1,46 @@
+import { BoundedCache } from "./cache";
+import { parseDate, civilToEpochDay } from "./dates";
+import { parseInstantMs } from "./instants";
+import type { LayoutEvent } from "./types";
+
+export type ReadTimes =
+  | { allDay: false; startMs: number; endMs: number }
+  | { allDay: true; startDay: number; endDay: number };
+
+/** Epoch day of an all-day bound: a calendar date, or the date part of a date-time text. */
+export function readDateBound(text: string): number {
+  const datePart = text.length > 10 && (text[10] === "T" || text[10] === "t") ? text.slice(0, 10) : text;
+  const c = parseDate(datePart);
+  if (!c) throw new RangeError(`not a calendar date: ${text}`);
+  return civilToEpochDay(c.year, c.month, c.day);
+}
+
+/** The event's times as numbers: epoch milliseconds when timed, epoch days when all-day. */
+export function readTimes(event: LayoutEvent): ReadTimes {
+  if (event.allDay) return { allDay: true, startDay: readDateBound(event.start), endDay: readDateBound(event.end) };
+  const startMs = parseInstantMs(event.start);
+  const endMs = parseInstantMs(event.end);
+  if (!Number.isFinite(startMs) || !Number.isFinite(endMs)) throw new RangeError(`not an instant: ${event.start}`);
+  return { allDay: false, startMs, endMs };
+}
+
+// One line per broken event, however often the views lay it out again.
+const reported = new BoundedCache<true>(512);
+
+/**
+ * The event's times, or null when they cannot be read: one bad record from
+ * the service drops out of the grid instead of breaking the whole view.
+ */
+export function readTimesOrSkip(event: LayoutEvent): ReadTimes | null {
+  try {
+    return readTimes(event);
+  } catch (error) {
+    const key = `${event.id}\u0000${event.start}\u0000${event.end}`;
+    if (!reported.has(key)) {
+      reported.set(key, true);
+      const reason = error instanceof Error ? error.message : String(error);
+      console.warn(`Pellory: event ${event.id} left out of the calendar grid, its times cannot be read (${reason})`);
+    }
+    return null;
+  }
+}
