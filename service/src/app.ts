@@ -1,15 +1,15 @@
 import { generateKeyPairSync } from "node:crypto";
-import { DesktopCodes } from "./auth/desktopCodes.ts";
-import { MagicLinks } from "./auth/magicLinks.ts";
-import { Sessions } from "./auth/sessions.ts";
-import { dateInZone } from "./lib/time.ts";
-import { SEED_ZONE, seed } from "./store/seed.ts";
-import { emptyState, type State } from "./store/state.ts";
-import { Faults } from "./testControl/faults.ts";
-import { Recorder } from "./testControl/recorder.ts";
-import type { ConnectStartRecord } from "./procedures/library.ts";
-import type { AuditExportFile } from "./procedures/inbox.ts";
-import type { SocialFlow } from "./auth/routes.ts";
+import { DesktopCodes } from "./auth/desktopCodes";
+import { MagicLinks } from "./auth/magicLinks";
+import { Sessions } from "./auth/sessions";
+import { dateInZone } from "./lib/time";
+import { SEED_ZONE, seed } from "./store/seed";
+import { emptyState, type State } from "./store/state";
+import { Faults } from "./testControl/faults";
+import { Recorder } from "./testControl/recorder";
+import type { ConnectStartRecord } from "./procedures/library";
+import type { AuditExportFile } from "./procedures/inbox";
+import type { SocialFlow } from "./auth/routes";
 
 export interface StandInOptions {
   /** Loopback port; 0 picks a free one. */

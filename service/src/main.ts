@@ -1,6 +1,6 @@
 import { parseArgs } from "node:util";
-import { defaultOptions } from "./app.ts";
-import { startStandIn } from "./server.ts";
+import { defaultOptions } from "./app";
+import { startStandIn } from "./server";
 
 const usage = `usage: npm run start --workspace service -- [--port N] [--test-control] [--today YYYY-MM-DD]
   [--allow-origin ORIGIN]... [--app-scheme SCHEME]... [--web-origin ORIGIN]`;

@@ -1,16 +1,16 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
 import { createHTTPHandler } from "@trpc/server/adapters/standalone";
-import { StandIn, defaultOptions, type StandInOptions } from "./app.ts";
-import { handleAuth, isAllowedOrigin } from "./auth/routes.ts";
-import { HttpError, cookies, sendError, sendJson, sessionTokenOf } from "./http/util.ts";
-import { handleServiceRoutes } from "./routes/service.ts";
-import { SESSION_COOKIE } from "./auth/sessions.ts";
-import { bearerDigest } from "./testControl/recorder.ts";
-import { handleTestControl } from "./testControl/routes.ts";
-import { FAULT_CODES } from "./testControl/faults.ts";
-import { appRouter } from "./trpc/router.ts";
-import type { Context } from "./trpc/init.ts";
+import { StandIn, defaultOptions, type StandInOptions } from "./app";
+import { handleAuth, isAllowedOrigin } from "./auth/routes";
+import { HttpError, cookies, sendError, sendJson, sessionTokenOf } from "./http/util";
+import { handleServiceRoutes } from "./routes/service";
+import { SESSION_COOKIE } from "./auth/sessions";
+import { bearerDigest } from "./testControl/recorder";
+import { handleTestControl } from "./testControl/routes";
+import { FAULT_CODES } from "./testControl/faults";
+import { appRouter } from "./trpc/router";
+import type { Context } from "./trpc/init";
 
 export interface RunningStandIn {
   app: StandIn;

@@ -1,4 +1,4 @@
-import { pkceChallenge, secretToken, sha256Hex } from "../lib/ids.ts";
+import { pkceChallenge, secretToken, sha256Hex } from "../lib/ids";
 
 export const DESKTOP_CODE_MS = 5 * 60_000;
 export const CODE_CHALLENGE = /^[A-Za-z0-9_-]{43}$/;

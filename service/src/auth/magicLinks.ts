@@ -1,4 +1,4 @@
-import { secretToken, sha256Hex } from "../lib/ids.ts";
+import { secretToken, sha256Hex } from "../lib/ids";
 
 export const MAGIC_LINK_MS = 10 * 60_000;
 

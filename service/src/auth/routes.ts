@@ -1,16 +1,16 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { z } from "zod";
-import type { StandIn } from "../app.ts";
-import { newId, secretToken } from "../lib/ids.ts";
-import { toInstant } from "../lib/time.ts";
+import type { StandIn } from "../app";
+import { newId, secretToken } from "../lib/ids";
+import { toInstant } from "../lib/time";
 import {
   HttpError, bearerToken, clearedSessionCookie, cookies, escapeHtml, page, readFields, redirect, sendHtml, sendJson,
   sessionCookie,
-} from "../http/util.ts";
-import { cancelPendingDeletion } from "../procedures/auth.ts";
-import { defaultPrefs, newUser } from "../store/seed.ts";
-import { CODE_CHALLENGE } from "./desktopCodes.ts";
-import { SESSION_COOKIE } from "./sessions.ts";
+} from "../http/util";
+import { cancelPendingDeletion } from "../procedures/auth";
+import { defaultPrefs, newUser } from "../store/seed";
+import { CODE_CHALLENGE } from "./desktopCodes";
+import { SESSION_COOKIE } from "./sessions";
 
 const Email = z.email().max(320);
 const STATE = /^[A-Za-z0-9._~-]{1,512}$/;

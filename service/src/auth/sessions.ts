@@ -1,4 +1,4 @@
-import { secretToken, sha256Hex } from "../lib/ids.ts";
+import { secretToken, sha256Hex } from "../lib/ids";
 
 export const SESSION_COOKIE = "pellory_session";
 const SESSION_MS = 30 * 86_400_000;

@@ -1,4 +1,4 @@
-import { sha256Hex } from "./ids.ts";
+import { sha256Hex } from "./ids";
 
 const HUES = [5, 25, 55, 85, 120, 150, 180, 215, 245, 275, 305, 335] as const;
 

@@ -1,9 +1,10 @@
 import { TRPCError } from "@trpc/server";
-import { toInstant } from "../lib/time.ts";
-import { personHueForUser } from "../lib/hue.ts";
-import { DesktopCodeExchange, ProfileUpdate } from "../schemas.ts";
-import { authedProcedure, publicProcedure, router } from "../trpc/init.ts";
-import type { StandIn } from "../app.ts";
+import { toInstant } from "../lib/time";
+import { personHueForUser } from "../lib/hue";
+import { DesktopCodeExchange, ProfileUpdate } from "../schemas";
+import { authedProcedure, publicProcedure, router } from "../trpc/init";
+import { DesktopToken } from "../../../web/data/contract";
+import type { StandIn } from "../app";
 
 export function meOf(app: StandIn, userId: string) {
   const user = app.state.users.get(userId);
@@ -40,7 +41,7 @@ export const authRouter = router({
     return { ...user };
   }),
 
-  exchangeDesktopCode: publicProcedure.input(DesktopCodeExchange).mutation(({ ctx, input }) => {
+  exchangeDesktopCode: publicProcedure.input(DesktopCodeExchange).output(DesktopToken).mutation(({ ctx, input }) => {
     const app = ctx.app;
     const outcome = app.desktopCodes.exchange(input.code, input.codeVerifier, app.now());
     if (!outcome.ok) {

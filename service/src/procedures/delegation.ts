@@ -1,18 +1,20 @@
 import { TRPCError } from "@trpc/server";
-import { newId, secretToken } from "../lib/ids.ts";
-import { parseInstant, toInstant } from "../lib/time.ts";
-import { detectPreset, presetPolicy } from "../store/access.ts";
-import { appendAudit } from "../store/state.ts";
-import type { Delegation, Grant, GrantPolicy } from "../store/types.ts";
-import { personRefFor } from "../store/views.ts";
+import { newId, secretToken } from "../lib/ids";
+import { parseInstant, toInstant } from "../lib/time";
+import { detectPreset, presetPolicy } from "../store/access";
+import { appendAudit } from "../store/state";
+import type { Delegation, Grant, GrantPolicy } from "../store/types";
+import { personRefFor } from "../store/views";
 import {
   DelegationIdInput, DelegationUpdateInput, GrantsPreviewInput, InviteInput, TokenInput, UpsertManyInput,
-} from "../schemas.ts";
-import { authedProcedure, deny, router } from "../trpc/init.ts";
-import type { StandIn } from "../app.ts";
-import { notFound, ok, requireOwner } from "./helpers.ts";
-import { materialise, toView } from "../store/views.ts";
-import { visibleCalendars } from "./library.ts";
+} from "../schemas";
+import { authedProcedure, deny, router } from "../trpc/init";
+import { z } from "zod";
+import { Delegation as DelegationSchema, DelegationList, EventView, Grant as GrantSchema } from "../../../web/data/contract";
+import type { StandIn } from "../app";
+import { notFound, ok, requireOwner } from "./helpers";
+import { materialise, toView } from "../store/views";
+import { visibleCalendars } from "./library";
 
 const INVITE_MS = 14 * 86_400_000;
 
@@ -87,7 +89,7 @@ function transition(app: StandIn, viewerId: string, delegationId: string, action
 }
 
 export const delegationsRouter = router({
-  list: authedProcedure.query(({ ctx }) => {
+  list: authedProcedure.output(DelegationList).query(({ ctx }) => {
     const all = [...ctx.app.state.delegations.values()].filter((d) => d.status !== "revoked");
     return {
       asOwner: all.filter((d) => d.tenantId === ctx.userId).map((d) => view(ctx.app, d)),
@@ -95,7 +97,7 @@ export const delegationsRouter = router({
     };
   }),
 
-  invite: authedProcedure.input(InviteInput).mutation(({ ctx, input }) => {
+  invite: authedProcedure.input(InviteInput).output(DelegationSchema).mutation(({ ctx, input }) => {
     const app = ctx.app;
     const me = app.state.users.get(ctx.userId)!;
     const email = input.email.trim();
@@ -125,7 +127,7 @@ export const delegationsRouter = router({
     return { ...d };
   }),
 
-  accept: authedProcedure.input(TokenInput).mutation(({ ctx, input }) => {
+  accept: authedProcedure.input(TokenInput).output(DelegationSchema).mutation(({ ctx, input }) => {
     const app = ctx.app;
     const d = byToken(app, input.token);
     if (d.tenantId === ctx.userId) throw new TRPCError({ code: "BAD_REQUEST", message: "This is your own invitation." });
@@ -155,7 +157,7 @@ export const delegationsRouter = router({
   resume: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => transition(ctx.app, ctx.userId, input.delegationId, "resume")),
   revoke: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => transition(ctx.app, ctx.userId, input.delegationId, "revoke")),
 
-  leave: authedProcedure.input(DelegationIdInput).mutation(({ ctx, input }) => {
+  leave: authedProcedure.input(DelegationIdInput).output(DelegationSchema).mutation(({ ctx, input }) => {
     const d = getDelegation(ctx.app, input.delegationId);
     if (d.delegateUserId !== ctx.userId) throw notFound("Delegation");
     if (d.status === "revoked") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This access has already ended." });
@@ -184,7 +186,7 @@ export const delegationsRouter = router({
 });
 
 export const grantsRouter = router({
-  upsertMany: authedProcedure.input(UpsertManyInput).mutation(({ ctx, input }) => {
+  upsertMany: authedProcedure.input(UpsertManyInput).output(z.array(GrantSchema)).mutation(({ ctx, input }) => {
     const app = ctx.app;
     const d = getDelegation(app, input.delegationId);
     requireOwner(app, ctx.userId, d.tenantId);
@@ -239,7 +241,7 @@ export const grantsRouter = router({
     return out;
   }),
 
-  preview: authedProcedure.input(GrantsPreviewInput).query(({ ctx, input }) => {
+  preview: authedProcedure.input(GrantsPreviewInput).output(z.array(EventView)).query(({ ctx, input }) => {
     const app = ctx.app;
     const d = getDelegation(app, input.delegationId);
     requireOwner(app, ctx.userId, d.tenantId);
@@ -250,6 +252,6 @@ export const grantsRouter = router({
     const ctxView = { state: app.state, viewerId, principalId: d.tenantId, access: { kind: "delegate" as const, delegation: d }, grantsOf };
     return materialise(app.state, calendars, parseInstant(input.from), parseInstant(input.to))
       .flatMap((m) => { const v = toView(ctxView, m); return v ? [v] : []; })
-      .sort((a, b) => parseInstant(a.start as string) - parseInstant(b.start as string));
+      .sort((a, b) => parseInstant(a.start as string) - parseInstant(b.start as string)) as unknown as EventView[];
   }),
 });

@@ -1,11 +1,13 @@
 import { TRPCError } from "@trpc/server";
-import { parseInstant } from "../lib/time.ts";
-import { materialise, proposalOverlaps, proposalView, toView, type ViewContext } from "../store/views.ts";
-import { EventGetInput, EventRangeInput, SearchInput } from "../schemas.ts";
-import { authedProcedure, router } from "../trpc/init.ts";
-import type { StandIn } from "../app.ts";
-import { notFound, requireAccess } from "./helpers.ts";
-import { visibleCalendars } from "./library.ts";
+import { parseInstant } from "../lib/time";
+import { materialise, proposalOverlaps, proposalView, toView, type ViewContext } from "../store/views";
+import { EventGetInput, EventRangeInput, SearchInput } from "../schemas";
+import { authedProcedure, router } from "../trpc/init";
+import { z } from "zod";
+import { EventView } from "../../../web/data/contract";
+import type { StandIn } from "../app";
+import { notFound, requireAccess } from "./helpers";
+import { visibleCalendars } from "./library";
 
 const DAY = 86_400_000;
 
@@ -15,8 +17,9 @@ function byStart(a: Record<string, unknown>, b: Record<string, unknown>): number
 }
 
 /** The viewer's EventViews of a principal's calendars in [fromMs, toMs). */
+// Views are shaped by toView; the procedures' output schema checks every one of them.
 export function eventViews(app: StandIn, viewerId: string, principalId: string, fromMs: number, toMs: number,
-  only?: Set<string>): Record<string, unknown>[] {
+  only?: Set<string>): EventView[] {
   const access = requireAccess(app, viewerId, principalId);
   const calendars = visibleCalendars(app, viewerId, principalId).filter((c) => c.syncEnabled && (!only || only.has(c.id)));
   const ids = new Set(calendars.map((c) => c.id));
@@ -30,7 +33,7 @@ export function eventViews(app: StandIn, viewerId: string, principalId: string, 
     const v = proposalView(ctx, p);
     if (v) views.push(v);
   }
-  return views.sort(byStart);
+  return views.sort(byStart) as unknown as EventView[];
 }
 
 function calendarFilter(app: StandIn, viewerId: string, principalId: string, setId?: string, calendarIds?: string[]): Set<string> | undefined {
@@ -48,12 +51,12 @@ function calendarFilter(app: StandIn, viewerId: string, principalId: string, set
 }
 
 export const eventsRouter = router({
-  week: authedProcedure.input(EventRangeInput).query(({ ctx, input }) => {
+  week: authedProcedure.input(EventRangeInput).output(z.array(EventView)).query(({ ctx, input }) => {
     const only = calendarFilter(ctx.app, ctx.userId, input.principalId, input.setId, input.calendarIds);
     return eventViews(ctx.app, ctx.userId, input.principalId, parseInstant(input.from), parseInstant(input.to), only);
   }),
 
-  get: authedProcedure.input(EventGetInput).query(({ ctx, input }) => {
+  get: authedProcedure.input(EventGetInput).output(EventView).query(({ ctx, input }) => {
     const now = ctx.app.now();
     const found = eventViews(ctx.app, ctx.userId, input.principalId, now - 400 * DAY, now + 400 * DAY)
       .find((v) => v.instanceId === input.instanceId);
@@ -63,7 +66,7 @@ export const eventsRouter = router({
 });
 
 export const searchRouter = router({
-  events: authedProcedure.input(SearchInput).query(({ ctx, input }) => {
+  events: authedProcedure.input(SearchInput).output(z.array(EventView)).query(({ ctx, input }) => {
     const now = ctx.app.now();
     const from = input.from ? parseInstant(input.from) : now - 90 * DAY;
     const to = input.to ? parseInstant(input.to) : now + 365 * DAY;
@@ -72,7 +75,8 @@ export const searchRouter = router({
     const only = input.calendarIds ? new Set(input.calendarIds) : undefined;
     const hits = eventViews(ctx.app, ctx.userId, input.principalId, from, to, only).filter((v) =>
       // Only what the viewer may read is searched: busy views carry no text.
-      [v.title, v.description, v.location].some((f) => typeof f === "string" && f.toLocaleLowerCase().includes(needle)));
+      (v.redaction === "full" ? [v.title, v.description, v.location] : v.redaction === "titles" ? [v.title] : [])
+        .some((f) => typeof f === "string" && f.toLocaleLowerCase().includes(needle)));
     return hits.slice(0, input.limit ?? 50);
   }),
 });

@@ -1,7 +1,7 @@
 import { TRPCError } from "@trpc/server";
-import type { StandIn } from "../app.ts";
-import { principalAccess, type PrincipalAccess } from "../store/access.ts";
-import { deny } from "../trpc/init.ts";
+import type { StandIn } from "../app";
+import { principalAccess, type PrincipalAccess } from "../store/access";
+import { deny } from "../trpc/init";
 
 export function requireAccess(app: StandIn, viewerId: string, principalId: string): Exclude<PrincipalAccess, { kind: "denied" }> {
   const access = principalAccess(app.state, viewerId, principalId, app.now());

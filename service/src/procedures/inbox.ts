@@ -1,17 +1,17 @@
 import { TRPCError } from "@trpc/server";
-import { newId, secretToken } from "../lib/ids.ts";
-import { parseInstant, toInstant } from "../lib/time.ts";
-import { appendAudit } from "../store/state.ts";
-import type { Proposal } from "../store/types.ts";
-import { personRefFor } from "../store/views.ts";
+import { newId, secretToken } from "../lib/ids";
+import { parseInstant, toInstant } from "../lib/time";
+import { appendAudit } from "../store/state";
+import type { Proposal } from "../store/types";
+import { personRefFor } from "../store/views";
 import {
   AuditExportInput, AuditListInput, DecideInput, DecideManyInput, MarkReadInput, NotificationListInput, ProposalIdInput,
   ProposalListInput, PushSubscriptionInput, UnregisterPushInput, UpdatePrefsInput,
-} from "../schemas.ts";
-import { authedProcedure, deny, router } from "../trpc/init.ts";
-import type { StandIn } from "../app.ts";
-import { notFound, ok, page, requireAccess } from "./helpers.ts";
-import { commit, type Change } from "./writes.ts";
+} from "../schemas";
+import { authedProcedure, deny, router } from "../trpc/init";
+import type { StandIn } from "../app";
+import { notFound, ok, page, requireAccess } from "./helpers";
+import { commit, type Change } from "./writes";
 
 function proposalView(app: StandIn, p: Proposal) {
   const cal = app.state.calendars.get(p.calendarId);

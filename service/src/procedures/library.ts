@@ -1,14 +1,17 @@
 import { TRPCError } from "@trpc/server";
-import { newId, secretToken } from "../lib/ids.ts";
-import { toInstant } from "../lib/time.ts";
-import { calendarAccess, grantFor } from "../store/access.ts";
-import { appendAudit } from "../store/state.ts";
+import { newId, secretToken } from "../lib/ids";
+import { toInstant } from "../lib/time";
+import { calendarAccess, grantFor } from "../store/access";
+import { appendAudit } from "../store/state";
 import {
   BeginConnectInput, CalendarUpdateInput, ConnectionIdInput, IdInput, PrincipalInput, ReauthorizeInput, SetUpsertInput,
-} from "../schemas.ts";
-import { authedProcedure, router } from "../trpc/init.ts";
-import type { StandIn } from "../app.ts";
-import { notFound, ok, requireAccess, requireOwner } from "./helpers.ts";
+} from "../schemas";
+import { authedProcedure, router } from "../trpc/init";
+import { z } from "zod";
+import { CalendarItem, CalendarSet, Connection, ConnectStart, SyncNowResult } from "../../../web/data/contract";
+import type { StandIn } from "../app";
+import type { ZohoDataCenter } from "../store/types";
+import { notFound, ok, requireAccess, requireOwner } from "./helpers";
 
 /** The calendars of a principal that the viewer may see, with the viewer's rights on each. */
 export function visibleCalendars(app: StandIn, viewerId: string, principalId: string) {
@@ -29,7 +32,7 @@ export interface ConnectStartRecord {
   provider: "google" | "microsoft" | "zoho";
   connectionId: string | null;
   client: "web" | "desktop";
-  dcLocation: string | null;
+  dcLocation: ZohoDataCenter | null;
   expiresAt: number;
 }
 export const CONNECT_START_MS = 10 * 60_000;
@@ -47,7 +50,7 @@ function ownConnection(app: StandIn, userId: string, connectionId: string) {
 }
 
 export const calendarsRouter = router({
-  list: authedProcedure.input(PrincipalInput).query(({ ctx, input }) => visibleCalendars(ctx.app, ctx.userId, input.principalId)),
+  list: authedProcedure.input(PrincipalInput).output(z.array(CalendarItem)).query(({ ctx, input }) => visibleCalendars(ctx.app, ctx.userId, input.principalId)),
 
   update: authedProcedure.input(CalendarUpdateInput).mutation(({ ctx, input }) => {
     const app = ctx.app;
@@ -74,13 +77,13 @@ export const calendarsRouter = router({
 });
 
 export const connectionsRouter = router({
-  list: authedProcedure.query(({ ctx }) =>
+  list: authedProcedure.output(z.array(Connection)).query(({ ctx }) =>
     [...ctx.app.state.connections.values()].filter((c) => c.tenantId === ctx.userId && c.status !== "disconnected").map((c) => ({ ...c }))),
 
-  beginConnect: authedProcedure.input(BeginConnectInput).mutation(({ ctx, input }) =>
+  beginConnect: authedProcedure.input(BeginConnectInput).output(ConnectStart).mutation(({ ctx, input }) =>
     beginConnectStart(ctx.app, { userId: ctx.userId, provider: input.provider, connectionId: null, client: input.client, dcLocation: input.dcLocation ?? null })),
 
-  reauthorize: authedProcedure.input(ReauthorizeInput).mutation(({ ctx, input }) => {
+  reauthorize: authedProcedure.input(ReauthorizeInput).output(ConnectStart).mutation(({ ctx, input }) => {
     const c = ownConnection(ctx.app, ctx.userId, input.connectionId);
     if (c.provider !== "google" && c.provider !== "microsoft" && c.provider !== "zoho") {
       throw new TRPCError({ code: "BAD_REQUEST", message: "This connection is not made through a provider sign-in." });
@@ -92,7 +95,7 @@ export const connectionsRouter = router({
   resume: authedProcedure.input(ConnectionIdInput).mutation(({ ctx, input }) => setStatus(ctx.app, ctx.userId, input.connectionId, "resume")),
   disconnect: authedProcedure.input(ConnectionIdInput).mutation(({ ctx, input }) => setStatus(ctx.app, ctx.userId, input.connectionId, "disconnect")),
 
-  syncNow: authedProcedure.input(ConnectionIdInput).mutation(({ ctx, input }) => {
+  syncNow: authedProcedure.input(ConnectionIdInput).output(SyncNowResult).mutation(({ ctx, input }) => {
     const c = ownConnection(ctx.app, ctx.userId, input.connectionId);
     if (c.status !== "active" && c.status !== "rate_limited") {
       throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This connection is not syncing right now." });
@@ -139,14 +142,14 @@ export function flushOutbox(app: StandIn, connectionId: string): void {
 }
 
 export const setsRouter = router({
-  list: authedProcedure.input(PrincipalInput).query(({ ctx, input }) => {
+  list: authedProcedure.input(PrincipalInput).output(z.array(CalendarSet)).query(({ ctx, input }) => {
     requireAccess(ctx.app, ctx.userId, input.principalId);
     return [...ctx.app.state.sets.values()]
       .filter((s) => s.userId === ctx.userId && s.principalUserId === input.principalId)
       .map((s) => ({ ...s, calendarIds: [...s.calendarIds] }));
   }),
 
-  upsert: authedProcedure.input(SetUpsertInput).mutation(({ ctx, input }) => {
+  upsert: authedProcedure.input(SetUpsertInput).output(CalendarSet).mutation(({ ctx, input }) => {
     const app = ctx.app;
     const visible = new Set(visibleCalendars(app, ctx.userId, input.principalId).map((c) => c.id));
     const unknown = input.calendarIds.filter((id) => !visible.has(id));

@@ -1,30 +1,31 @@
-import { WriteCreateInput, WriteDeleteInput, WriteMoveInput, WriteUndoInput, WriteUpdateInput } from "../schemas.ts";
-import { authedProcedure, router } from "../trpc/init.ts";
-import { undo, write } from "./writes.ts";
+import { WriteCreateInput, WriteDeleteInput, WriteMoveInput, WriteUndoInput, WriteUpdateInput } from "../schemas";
+import { authedProcedure, router } from "../trpc/init";
+import { WriteResult } from "../../../web/data/contract";
+import { undo, write } from "./writes";
 
 export const writeRouter = router({
-  create: authedProcedure.input(WriteCreateInput).mutation(({ ctx, input }) => write(ctx.app, {
+  create: authedProcedure.input(WriteCreateInput).output(WriteResult).mutation(({ ctx, input }) => write(ctx.app, {
     viewerId: ctx.userId, principalId: input.principalId, clientRequestId: input.clientRequestId, baseEtag: null,
     addsGuests: (input.draft.attendees ?? []).length > 0,
     change: { op: "create", scope: "series", calendarId: input.calendarId, targetEventId: null, targetInstanceId: null, payload: input.draft },
   })),
 
-  update: authedProcedure.input(WriteUpdateInput).mutation(({ ctx, input }) => write(ctx.app, {
+  update: authedProcedure.input(WriteUpdateInput).output(WriteResult).mutation(({ ctx, input }) => write(ctx.app, {
     viewerId: ctx.userId, principalId: input.principalId, clientRequestId: input.clientRequestId, baseEtag: input.baseEtag,
     addsGuests: input.patch.attendees !== undefined && input.patch.attendees.length > 0,
     change: { op: "update", scope: input.scope, calendarId: "", targetEventId: input.eventId, targetInstanceId: input.instanceId, payload: input.patch },
   })),
 
-  move: authedProcedure.input(WriteMoveInput).mutation(({ ctx, input }) => write(ctx.app, {
+  move: authedProcedure.input(WriteMoveInput).output(WriteResult).mutation(({ ctx, input }) => write(ctx.app, {
     viewerId: ctx.userId, principalId: input.principalId, clientRequestId: input.clientRequestId, baseEtag: input.baseEtag, addsGuests: false,
     change: { op: "move", scope: input.scope, calendarId: "", targetEventId: input.eventId, targetInstanceId: input.instanceId, payload: { start: input.start, end: input.end } },
   })),
 
-  delete: authedProcedure.input(WriteDeleteInput).mutation(({ ctx, input }) => write(ctx.app, {
+  delete: authedProcedure.input(WriteDeleteInput).output(WriteResult).mutation(({ ctx, input }) => write(ctx.app, {
     viewerId: ctx.userId, principalId: input.principalId, clientRequestId: input.clientRequestId, baseEtag: input.baseEtag, addsGuests: false,
     change: { op: "delete", scope: input.scope, calendarId: "", targetEventId: input.eventId, targetInstanceId: input.instanceId, payload: null },
   })),
 
-  undo: authedProcedure.input(WriteUndoInput).mutation(({ ctx, input }) =>
+  undo: authedProcedure.input(WriteUndoInput).output(WriteResult).mutation(({ ctx, input }) =>
     undo(ctx.app, ctx.userId, input.principalId, input.auditEventId, input.clientRequestId)),
 });

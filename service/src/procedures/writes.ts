@@ -1,16 +1,16 @@
 import { TRPCError } from "@trpc/server";
-import { newId } from "../lib/ids.ts";
-import { addDays, daysBetween, parseInstant, toInstant } from "../lib/time.ts";
-import { VISIBILITY_RANK, grantFor, hiddenByFilters, type PrincipalAccess } from "../store/access.ts";
-import { truncateRule } from "../store/recurrence.ts";
-import { contentHashOf } from "../store/seed.ts";
-import { appendAudit, nextEtag, type State } from "../store/state.ts";
-import type { Attendee, EventTime, Grant, Proposal, StoredEvent, WriteResult } from "../store/types.ts";
-import { instanceIdOf, materialise, timeKey, timeMs, type Materialised } from "../store/views.ts";
-import type { EventDraftT, EventPatchT } from "../schemas.ts";
-import type { StandIn } from "../app.ts";
-import { deny } from "../trpc/init.ts";
-import { notFound, requireAccess } from "./helpers.ts";
+import { newId } from "../lib/ids";
+import { addDays, daysBetween, parseInstant, toInstant } from "../lib/time";
+import { VISIBILITY_RANK, grantFor, hiddenByFilters, type PrincipalAccess } from "../store/access";
+import { truncateRule } from "../store/recurrence";
+import { contentHashOf } from "../store/seed";
+import { appendAudit, nextEtag, type State } from "../store/state";
+import type { Attendee, EventTime, Grant, Proposal, StoredEvent, WriteResult } from "../store/types";
+import { instanceIdOf, materialise, timeKey, timeMs, type Materialised } from "../store/views";
+import type { EventDraftT, EventPatchT } from "../schemas";
+import type { StandIn } from "../app";
+import { deny } from "../trpc/init";
+import { notFound, requireAccess } from "./helpers";
 
 const DAY = 86_400_000;
 

@@ -1,12 +1,12 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
-import type { StandIn } from "../app.ts";
-import { newId, secretToken } from "../lib/ids.ts";
-import { parseInstant, toInstant } from "../lib/time.ts";
-import { HttpError, escapeHtml, page, readFields, redirect, sendHtml, sendJson, sessionTokenOf } from "../http/util.ts";
-import { auditRows } from "../procedures/inbox.ts";
-import { beginConnectStart, flushOutbox } from "../procedures/library.ts";
-import { makeCalendar, makeConnection } from "../store/seed.ts";
-import { appendAudit } from "../store/state.ts";
+import type { StandIn } from "../app";
+import { newId, secretToken } from "../lib/ids";
+import { parseInstant, toInstant } from "../lib/time";
+import { HttpError, escapeHtml, page, readFields, redirect, sendHtml, sendJson, sessionTokenOf } from "../http/util";
+import { auditRows } from "../procedures/inbox";
+import { beginConnectStart, flushOutbox } from "../procedures/library";
+import { makeCalendar, makeConnection } from "../store/seed";
+import { appendAudit } from "../store/state";
 
 const DAY = 86_400_000;
 const EXPORTS_PER_DAY = 3;

@@ -1,5 +1,5 @@
-import type { State } from "./state.ts";
-import type { Calendar, DenyReason, Delegation, Grant, GrantPolicy, Preset, StoredEvent } from "./types.ts";
+import type { State } from "./state";
+import type { Calendar, DenyReason, Delegation, Grant, GrantPolicy, Preset, StoredEvent } from "./types";
 
 export const VISIBILITY_RANK = { none: 0, free_busy: 1, titles: 2, full: 3 } as const;
 

@@ -1,5 +1,5 @@
-import { addDays, daysBetween, parseInstant, toInstant, wallClock, weekdayOf, zonedInstant } from "../lib/time.ts";
-import type { EventTime } from "./types.ts";
+import { addDays, daysBetween, parseInstant, toInstant, wallClock, weekdayOf, zonedInstant } from "../lib/time";
+import type { EventTime } from "./types";
 
 // Expands the subset of RFC 5545 rules that calendars commonly carry:
 // FREQ DAILY/WEEKLY/MONTHLY/YEARLY with INTERVAL, COUNT, UNTIL, BYDAY and

@@ -1,11 +1,11 @@
-import { sha256Hex, stableId } from "../lib/ids.ts";
-import { addDays, toInstant, weekdayOf, zonedInstant } from "../lib/time.ts";
-import { appendAudit, nextEtag, type State } from "./state.ts";
-import { detectPreset, presetPolicy } from "./access.ts";
+import { sha256Hex, stableId } from "../lib/ids";
+import { addDays, toInstant, weekdayOf, zonedInstant } from "../lib/time";
+import { appendAudit, nextEtag, type State } from "./state";
+import { detectPreset, presetPolicy } from "./access";
 import type {
   Attendee, Calendar, ConnectionCapabilities, Connection, EventTime, GrantPolicy, NotificationCategory,
   NotificationPrefs, Provider, StoredEvent, User,
-} from "./types.ts";
+} from "./types";
 
 export const SEED_ZONE = "America/Chicago";
 

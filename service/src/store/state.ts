@@ -1,9 +1,9 @@
-import { newId, sha256Hex } from "../lib/ids.ts";
-import { toInstant } from "../lib/time.ts";
+import { newId, sha256Hex } from "../lib/ids";
+import { toInstant } from "../lib/time";
 import type {
   AccountExport, AuditEvent, Calendar, CalendarSet, Connection, Delegation, Grant, Notification,
   NotificationPrefs, PendingDeletion, Proposal, PushSubscription, StoredEvent, User, WriteResult,
-} from "./types.ts";
+} from "./types";
 
 /** A write held back because its connection cannot reach the provider. */
 export interface OutboxEntry {

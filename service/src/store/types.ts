@@ -3,6 +3,7 @@
 
 export type Provider = "google" | "microsoft" | "zoho" | "eventkit" | "caldav";
 export type ConnectProvider = "google" | "microsoft" | "zoho";
+export type ZohoDataCenter = "us" | "eu" | "in" | "au" | "jp" | "ca" | "sa" | "uk" | "cn";
 export type RecurrenceScope = "instance" | "following" | "series";
 export type EventTime = { instant: string; timeZone: string } | { date: string };
 export type EventStatus = "confirmed" | "tentative" | "cancelled";
@@ -77,7 +78,7 @@ export interface LastError { at: string; code: string; message: string }
 
 export interface Connection {
   id: string; tenantId: string; provider: Provider; providerAccountId: string;
-  email: string | null; displayName: string | null; dcLocation: string | null; scopes: string[];
+  email: string | null; displayName: string | null; dcLocation: ZohoDataCenter | null; scopes: string[];
   status: ConnectionStatus; capabilities: ConnectionCapabilities;
   accessExpiresAt: string | null; lastSyncAt: string | null; lastError: LastError | null;
   createdAt: string; updatedAt: string;

@@ -1,10 +1,10 @@
-import { stableId } from "../lib/ids.ts";
-import { parseInstant, toInstant } from "../lib/time.ts";
-import { personHueForEmail, personHueForUser } from "../lib/hue.ts";
-import { VISIBILITY_RANK, calendarAccess, grantFor, hiddenByFilters, type PrincipalAccess } from "./access.ts";
-import { expand } from "./recurrence.ts";
-import type { State } from "./state.ts";
-import type { Calendar, EventTime, Grant, Proposal, StoredEvent } from "./types.ts";
+import { stableId } from "../lib/ids";
+import { parseInstant, toInstant } from "../lib/time";
+import { personHueForEmail, personHueForUser } from "../lib/hue";
+import { VISIBILITY_RANK, calendarAccess, grantFor, hiddenByFilters, type PrincipalAccess } from "./access";
+import { expand } from "./recurrence";
+import type { State } from "./state";
+import type { Calendar, EventTime, Grant, Proposal, StoredEvent } from "./types";
 
 export function timeMs(t: EventTime): number {
   return "instant" in t ? parseInstant(t.instant) : Date.parse(`${t.date}T00:00:00.000Z`);

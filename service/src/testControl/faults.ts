@@ -1,4 +1,4 @@
-import type { DenyReason } from "../store/types.ts";
+import type { DenyReason } from "../store/types";
 
 /** tRPC error codes a fault may answer with, and the HTTP statuses they travel as. */
 export const FAULT_CODES = {

@@ -1,4 +1,4 @@
-import { sha256Hex } from "../lib/ids.ts";
+import { sha256Hex } from "../lib/ids";
 
 export interface RecordedRequest {
   seq: number;

@@ -1,10 +1,10 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
-import type { StandIn } from "../app.ts";
-import { HttpError, readFields, redirect, sendJson, sessionCookie } from "../http/util.ts";
-import { userForEmail } from "../auth/routes.ts";
-import { CODE_CHALLENGE } from "../auth/desktopCodes.ts";
-import { SEED_USERS, seedIds } from "../store/seed.ts";
-import { FAULT_CODES, type FaultSpec } from "./faults.ts";
+import type { StandIn } from "../app";
+import { HttpError, readFields, redirect, sendJson, sessionCookie } from "../http/util";
+import { userForEmail } from "../auth/routes";
+import { CODE_CHALLENGE } from "../auth/desktopCodes";
+import { SEED_USERS, seedIds } from "../store/seed";
+import { FAULT_CODES, type FaultSpec } from "./faults";
 
 const DENY = new Set(["no_grant", "hidden", "not_own", "no_create", "no_edit", "no_delete", "no_invite", "expired", "suspended", "owner_only"]);
 

@@ -1,9 +1,9 @@
 import { TRPCError, initTRPC } from "@trpc/server";
 import type { IncomingMessage } from "node:http";
-import { denyReasonDataKey } from "../../../web/data/api/wire.ts";
-import type { StandIn } from "../app.ts";
-import type { DenyReason } from "../store/types.ts";
-import { FAULT_CODES } from "../testControl/faults.ts";
+import { denyReasonDataKey } from "../../../web/data/api/wire";
+import type { StandIn } from "../app";
+import type { DenyReason } from "../store/types";
+import { FAULT_CODES } from "../testControl/faults";
 
 export interface Context {
   app: StandIn;

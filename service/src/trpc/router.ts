@@ -1,10 +1,10 @@
-import { authRouter } from "../procedures/auth.ts";
-import { delegationsRouter, grantsRouter } from "../procedures/delegation.ts";
-import { eventsRouter, searchRouter } from "../procedures/events.ts";
-import { auditRouter, notificationsRouter, proposalsRouter } from "../procedures/inbox.ts";
-import { calendarsRouter, connectionsRouter, setsRouter } from "../procedures/library.ts";
-import { writeRouter } from "../procedures/writeRouter.ts";
-import { router } from "./init.ts";
+import { authRouter } from "../procedures/auth";
+import { delegationsRouter, grantsRouter } from "../procedures/delegation";
+import { eventsRouter, searchRouter } from "../procedures/events";
+import { auditRouter, notificationsRouter, proposalsRouter } from "../procedures/inbox";
+import { calendarsRouter, connectionsRouter, setsRouter } from "../procedures/library";
+import { writeRouter } from "../procedures/writeRouter";
+import { router } from "./init";
 
 export const appRouter = router({
   auth: authRouter,
