@@ -1,0 +1,75 @@
+import type { ThemeName } from "./palette";
+
+/** Semantic colour tokens: name (without "--") → [light, dark] sRGB hex. */
+export const semanticColours: Readonly<Record<string, readonly [light: string, dark: string]>> = {
+  "surface-0": ["#fbfaf8", "#0d1013"],
+  "surface-1": ["#fff", "#16181c"],
+  "surface-2": ["#fff", "#1f2226"],
+  "surface-3": ["#fff", "#282b30"],
+  "surface-sunken": ["#f7f5f3", "#090b0f"],
+  "surface-hover": ["#f2f0ec", "#24272b"],
+  "surface-active": ["#eae7e3", "#2d3035"],
+  fg: ["#13161b", "#eceff2"],
+  "fg-muted": ["#51555c", "#aaaeb4"],
+  "fg-subtle": ["#656970", "#8f9298"],
+  "fg-inverse": ["#fafafa", "#090b0f"],
+  border: ["#dcdee1", "#2b2e33"],
+  "border-strong": ["#c2c4c8", "#3f4348"],
+  "border-subtle": ["#e9ebee", "#212429"],
+  "grid-line": ["#e9ebee", "#212429"],
+  "grid-line-strong": ["#d9dbde", "#303338"],
+  accent: ["#4d53d9", "#8393ff"],
+  "accent-hover": ["#3d3fbb", "#96a6ff"],
+  "accent-active": ["#3535a9", "#7787f3"],
+  "on-accent": ["#fff", "#090a14"],
+  "accent-subtle": ["#e9eeff", "#232955"],
+  "accent-subtle-fg": ["#2f3195", "#becaff"],
+  ring: ["#6471e9", "#8a9bff"],
+  success: ["#005e25", "#75d78d"],
+  "success-bg": ["#dcf7e1", "#0f3118"],
+  "success-border": ["#a9ddb2", "#1b552c"],
+  "success-solid": ["#007f35", "#4ac06c"],
+  "on-success-solid": ["#fff", "#030f05"],
+  warn: ["#734d00", "#f8c655"],
+  "warn-bg": ["#fff0d1", "#3c2b02"],
+  "warn-border": ["#f3d086", "#6d5000"],
+  "warn-solid": ["#edb417", "#edb417"],
+  "on-warn-solid": ["#241803", "#1a0f00"],
+  danger: ["#b00a1d", "#ff948c"],
+  "danger-bg": ["#ffe8e6", "#4f1a18"],
+  "danger-border": ["#fcc0ba", "#90302e"],
+  "danger-solid": ["#c90d23", "#f4514f"],
+  "on-danger-solid": ["#fff", "#110303"],
+  info: ["#005b8d", "#80c7f8"],
+  "info-bg": ["#def2ff", "#042c43"],
+  "info-border": ["#aed7f5", "#0d5279"],
+  "info-solid": ["#0073af", "#37a8ec"],
+  "on-info-solid": ["#fff", "#000812"],
+  "busy-fill": ["#e6e8ea", "#303338"],
+  "busy-text": ["#45484d", "#e3e5e8"],
+  "busy-text-muted": ["#55585e", "#bbbec3"],
+  "busy-stripe": ["#9b9fa5", "#6e7278"],
+  "now-line": ["#e62b34", "#ff645f"],
+  scrim: ["#13161b66", "#0009"],
+  "tooltip-bg": ["#181b1f", "#eceff2"],
+  "tooltip-fg": ["#f5f5f5", "#13161b"],
+};
+
+export const elevations: Readonly<Record<ThemeName, readonly string[]>> = {
+  light: [
+    "none",
+    "0 1px 2px #0000000f, 0 1px 3px #00000014",
+    "0 2px 4px #0000000f, 0 6px 16px #0000001a",
+    "0 4px 8px #00000014, 0 16px 40px #0000002e",
+  ],
+  dark: [
+    "none",
+    "0 0 0 1px #ffffff0f, 0 1px 2px #00000080",
+    "0 0 0 1px #ffffff14, 0 6px 16px #0000008c",
+    "0 0 0 1px #ffffff1a, 0 16px 40px #000000a6",
+  ],
+};
+
+export function semanticColour(name: string, theme: ThemeName): string | undefined {
+  return semanticColours[name]?.[theme === "light" ? 0 : 1];
+}

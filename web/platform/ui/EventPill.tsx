@@ -1,0 +1,180 @@
+import type { CSSProperties, ReactNode } from "react";
+import { Clock, EyeOff, Lock } from "lucide-react";
+import { Button as AriaButton, type ButtonProps as AriaButtonProps } from "react-aria-components";
+import type { PaletteHue } from "../tokens/palette";
+import { classNames, transitionLook, withClassName } from "./classes";
+import { eventAccessibleLabel, eventStatusText, eventTitle, type EventStatus, type EventVisibility } from "./eventPillText";
+
+export type { EventStatus, EventVisibility } from "./eventPillText";
+
+export interface EventPillProps extends Omit<AriaButtonProps, "children" | "style"> {
+  title: string;
+  timeLabel?: string;
+  durationMinutes?: number;
+  location?: string;
+  hue?: PaletteHue;
+  personHue?: PaletteHue;
+  personFill?: 1 | 2 | 3;
+  status?: EventStatus;
+  visibility?: EventVisibility;
+  readOnly?: boolean;
+  proposedBy?: string;
+  layout?: "block" | "chip";
+  isSelected?: boolean;
+  badge?: ReactNode;
+  badgeRow?: boolean;
+  style?: CSSProperties;
+}
+
+/** Blocks shorter than this are one row with the time at the right. */
+const compactBelowMinutes = 45;
+
+// Each pill paints through four local variables so the status rules below can
+// dim or swap them without knowing where the colours came from.
+function colourVariables(busy: boolean, personHue: PaletteHue | undefined, personFill: 1 | 2 | 3): string {
+  if (busy) {
+    return "[--pill-fill:var(--busy-fill)] [--pill-stripe:var(--busy-stripe)] [--pill-fg:var(--busy-text)] [--pill-fg-muted:var(--busy-text-muted)]";
+  }
+  if (personHue) {
+    const fill = { 1: "[--pill-fill:var(--person-fill-1)]", 2: "[--pill-fill:var(--person-fill-2)]", 3: "[--pill-fill:var(--person-fill-3)]" }[personFill];
+    return `${fill} [--pill-stripe:var(--person-stripe)] [--pill-fg:var(--person-text)] [--pill-fg-muted:var(--person-text-muted)]`;
+  }
+  return "[--pill-fill:var(--event-fill)] [--pill-stripe:var(--event-stripe)] [--pill-fg:var(--event-text)] [--pill-fg-muted:var(--event-text-muted)]";
+}
+
+function statusLook(status: EventStatus, hasPersonHue: boolean): string {
+  switch (status) {
+    case "proposed":
+      return classNames(
+        "hatch border-[1.5px] border-dashed border-(--pill-stripe)",
+        hasPersonHue ? "bg-transparent" : "bg-[color-mix(in_oklab,var(--pill-fill)_60%,transparent)]",
+      );
+    case "tentative":
+      return "border-[1.5px] border-dashed border-(--pill-stripe) bg-[color-mix(in_oklab,var(--pill-fill)_75%,transparent)]";
+    case "declined":
+    case "cancelled":
+      return "border-l-[3px] border-solid border-l-[color-mix(in_oklab,var(--pill-stripe)_60%,transparent)] bg-[color-mix(in_oklab,var(--pill-fill)_60%,transparent)]";
+    default:
+      return "border-l-[3px] border-solid border-l-(--pill-stripe) bg-(--pill-fill)";
+  }
+}
+
+export function EventPill({
+  title,
+  timeLabel,
+  durationMinutes,
+  location,
+  hue,
+  personHue,
+  personFill = 1,
+  status = "confirmed",
+  visibility = "full",
+  readOnly = false,
+  proposedBy,
+  layout = "block",
+  isSelected = false,
+  badge,
+  badgeRow = true,
+  style,
+  className,
+  ...props
+}: EventPillProps) {
+  const busy = visibility === "busy";
+  const text = { title, timeLabel, status, visibility, readOnly, proposedBy };
+  const label = eventAccessibleLabel(text);
+  const statusText = eventStatusText(text);
+  const shownTitle = eventTitle(text);
+  const dimmed = status === "declined" || status === "cancelled";
+  const compact = layout === "block" && (durationMinutes ?? 0) < compactBelowMinutes;
+  const mutedText = dimmed ? "text-(--pill-fg-muted)" : "text-(--pill-fg)";
+
+  const icons = (
+    <>
+      {readOnly ? <Lock size={12} aria-hidden className="shrink-0 opacity-70" /> : null}
+      {busy ? <EyeOff size={12} aria-hidden className="shrink-0 opacity-70" /> : null}
+      {status === "proposed" ? <Clock size={12} aria-hidden className="shrink-0" /> : null}
+    </>
+  );
+  const titleNode = <span className={classNames("min-w-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>;
+  const hiddenStatus = statusText ? <span className="sr-only">{statusText}</span> : null;
+
+  let body: ReactNode;
+  if (layout === "chip") {
+    body = (
+      <span className="flex w-full min-w-0 items-center gap-1">
+        {icons}
+        {titleNode}
+        {timeLabel ? <span className="ml-auto shrink-0 pl-1 text-(--pill-fg-muted) tabular @max-[9rem]:hidden">{timeLabel}</span> : null}
+      </span>
+    );
+  } else if (compact) {
+    body = (
+      <span className="flex w-full min-w-0 items-center gap-1">
+        {icons}
+        {titleNode}
+        {timeLabel ? <span className="ml-auto shrink-0 pl-1 text-(--pill-fg-muted) tabular">{timeLabel}</span> : null}
+      </span>
+    );
+  } else {
+    const second = [timeLabel, location].filter(Boolean).join(" · ");
+    const showBadgeRow = badgeRow && (status === "proposed" || badge != null);
+    body = (
+      <span className="flex h-full w-full min-w-0 flex-col gap-0.5">
+        <span className="flex min-w-0 items-center gap-1">
+          {icons}
+          {titleNode}
+        </span>
+        {second ? <span className="min-w-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+        {showBadgeRow ? (
+          <span className="mt-auto flex min-w-0 items-center gap-1">
+            {status === "proposed" ? (
+              <span className="truncate rounded-pill-sm bg-(--pill-fg)/10 px-1 text-2xs font-medium">
+                Proposed
+                {proposedBy ? <span className="hidden @min-[10rem]:inline">{` by ${proposedBy}`}</span> : null}
+              </span>
+            ) : null}
+            {badge}
+          </span>
+        ) : null}
+      </span>
+    );
+  }
+
+  return (
+    <AriaButton
+      {...props}
+      aria-label={props["aria-label"] ?? label ?? undefined}
+      aria-current={props["aria-current"] ?? (isSelected ? true : undefined)}
+      data-cal-hue={personHue ? undefined : hue}
+      data-person-hue={personHue}
+      data-status={status}
+      data-visibility={visibility}
+      data-readonly={readOnly || undefined}
+      data-selected={isSelected || undefined}
+      style={style}
+      className={withClassName(
+        classNames(
+          "@container relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
+          colourVariables(busy, personHue, personFill),
+          mutedText,
+          statusLook(status, Boolean(personHue)),
+          busy && "hatch",
+          layout === "chip"
+            ? "h-6 items-center rounded-pill-sm px-1.5 text-xs"
+            : classNames(
+                "h-full rounded-pill px-(--pill-pad-x) py-(--pill-pad-y) text-(length:--pill-text) leading-tight",
+                compact ? "items-center" : "items-start",
+              ),
+          "data-hovered:[filter:brightness(var(--pill-hover-brightness))]",
+          "data-focus-visible:outline-2 data-focus-visible:outline-solid data-focus-visible:outline-ring data-focus-visible:outline-offset-1",
+          isSelected && "outline-2 outline-solid outline-ring outline-offset-1",
+          transitionLook,
+        ),
+        className,
+      )}
+    >
+      {body}
+      {hiddenStatus}
+    </AriaButton>
+  );
+}

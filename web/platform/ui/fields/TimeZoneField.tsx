@@ -1,0 +1,71 @@
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { ChevronDown } from "lucide-react";
+import { Button as AriaButton, ComboBox, Input, ListBox, ListBoxItem, type ComboBoxProps } from "react-aria-components";
+import { classNames, inputClasses, transitionLook } from "../classes";
+import { FieldFooter, FieldLabel } from "../Field";
+import { Popover } from "../Popover";
+import { filterZones, zoneText } from "./zoneFilter";
+
+export interface TimeZoneFieldProps
+  extends Omit<ComboBoxProps<{ id: string }>, "children" | "items" | "selectedKey" | "onSelectionChange" | "inputValue" | "onInputChange" | "value" | "defaultValue" | "onChange"> {
+  value: string;
+  onChange?: (zone: string) => void;
+  zones: readonly string[];
+  label?: ReactNode;
+  description?: ReactNode;
+  errorMessage?: ReactNode;
+}
+
+export function TimeZoneField({ value, onChange, zones, label = "Time zone", description, errorMessage, className, ...props }: TimeZoneFieldProps) {
+  const [text, setText] = useState(() => zoneText(value));
+  useEffect(() => setText(zoneText(value)), [value]);
+  const items = useMemo(() => filterZones(zones, text, value).map((id) => ({ id })), [zones, text, value]);
+
+  return (
+    <ComboBox
+      {...props}
+      menuTrigger="focus"
+      allowsEmptyCollection
+      items={items}
+      selectedKey={value}
+      inputValue={text}
+      onInputChange={setText}
+      onSelectionChange={(key) => {
+        if (key == null) return;
+        const zone = String(key);
+        setText(zoneText(zone));
+        onChange?.(zone);
+      }}
+      isInvalid={props.isInvalid ?? (errorMessage ? true : undefined)}
+      className={classNames("flex flex-col gap-1", typeof className === "string" ? className : undefined)}
+    >
+      {label ? <FieldLabel>{label}</FieldLabel> : null}
+      <div className="relative flex items-center">
+        <Input className={classNames(inputClasses(), "pr-8")} />
+        <AriaButton
+          aria-label="Show time zones"
+          className={classNames(
+            "absolute right-0.5 flex size-7 items-center justify-center rounded-pill text-fg-subtle data-hovered:bg-surface-hover",
+            transitionLook,
+          )}
+        >
+          <ChevronDown size={16} aria-hidden />
+        </AriaButton>
+      </div>
+      <FieldFooter description={description} errorMessage={errorMessage} />
+      <Popover className="min-w-(--trigger-width) max-h-64 overflow-auto">
+        <ListBox className="p-1 outline-none">
+          {(item: { id: string }) => (
+            <ListBoxItem
+              id={item.id}
+              textValue={zoneText(item.id)}
+              className="truncate rounded-pill-sm px-2 py-1.5 text-sm text-fg outline-none cursor-default data-focused:bg-surface-hover data-selected:font-medium"
+            >
+              {zoneText(item.id)}
+            </ListBoxItem>
+          )}
+        </ListBox>
+      </Popover>
+    </ComboBox>
+  );
+}
