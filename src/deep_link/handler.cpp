@@ -3,17 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "framework/log.hpp"
+
 namespace pellory::deep_link {
 namespace url = framework::url;
 
-std::shared_ptr<spdlog::logger> logger() {
-  if (auto existing = spdlog::get(log_target)) return existing;
-  // Until the logging plugin has set the module loggers up, write through the default sinks.
-  auto fallback = std::make_shared<spdlog::logger>(log_target, spdlog::default_logger()->sinks().begin(),
-                                                   spdlog::default_logger()->sinks().end());
-  fallback->set_level(spdlog::default_logger()->level());
-  return fallback;
-}
+std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
 
 void handle_deep_links(Inbox& inbox, const DeliveryTarget& target, const std::vector<url::Url>& links) {
   const auto log = logger();

@@ -3,6 +3,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +12,15 @@
 
 class DeepLinkLogCapture {
  public:
-  DeepLinkLogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096)) {
-    spdlog::drop(pellory::deep_link::log_target);
-    auto logger = std::make_shared<spdlog::logger>(pellory::deep_link::log_target, sink_);
-    logger->set_pattern("[%l] %v");
-    logger->set_level(spdlog::level::info);
-    spdlog::register_logger(logger);
+  explicit DeepLinkLogCapture(std::size_t capacity = 4096)
+      : logger_(pellory::deep_link::logger()), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(capacity)) {
+    sink_->set_pattern("[%l] %v");
+    logger_->sinks().push_back(sink_);
   }
-  ~DeepLinkLogCapture() { spdlog::drop(pellory::deep_link::log_target); }
+  ~DeepLinkLogCapture() {
+    auto& sinks = logger_->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+  }
   DeepLinkLogCapture(const DeepLinkLogCapture&) = delete;
   DeepLinkLogCapture& operator=(const DeepLinkLogCapture&) = delete;
 
@@ -30,5 +32,6 @@ class DeepLinkLogCapture {
   }
 
  private:
+  std::shared_ptr<spdlog::logger> logger_;
   std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
 };
