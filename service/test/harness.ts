@@ -1,0 +1,50 @@
+import { createHash, randomBytes } from "node:crypto";
+import { startStandIn, type RunningStandIn } from "../src/server";
+
+export const TODAY = "2026-03-04"; // a Wednesday, before the spring clock change in Chicago
+
+export async function start(): Promise<RunningStandIn> {
+  return startStandIn({ port: 0, testControl: true, today: TODAY });
+}
+
+export interface Answer { status: number; body: any }
+
+async function answer(res: Response): Promise<Answer> {
+  const text = await res.text();
+  return { status: res.status, body: text ? JSON.parse(text) : null };
+}
+
+/** A tRPC call in its plain (unbatched) wire form. */
+export async function query(base: string, path: string, input: unknown, token?: string): Promise<Answer> {
+  const url = `${base}/api/trpc/${path}?input=${encodeURIComponent(JSON.stringify(input ?? null))}`;
+  return answer(await fetch(url, { headers: token ? { authorization: `Bearer ${token}` } : {} }));
+}
+
+export async function mutate(base: string, path: string, input: unknown, token?: string): Promise<Answer> {
+  return answer(await fetch(`${base}/api/trpc/${path}`, {
+    method: "POST", body: JSON.stringify(input ?? null),
+    headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) },
+  }));
+}
+
+export async function control(base: string, path: string, body?: unknown, method = "POST"): Promise<any> {
+  const res = await fetch(`${base}/__test/${path}`, {
+    method, headers: { "content-type": "application/json" }, ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+  if (!res.ok) throw new Error(`test control ${path}: ${res.status} ${await res.text()}`);
+  return res.json();
+}
+
+export async function tokenFor(base: string, email = "alex@pellory.test"): Promise<string> {
+  return (await control(base, "session", { email })).token;
+}
+
+export function pkcePair() {
+  const verifier = randomBytes(32).toString("base64url");
+  return { verifier, challenge: createHash("sha256").update(verifier).digest("base64url") };
+}
+
+export function data(a: Answer): any {
+  if (a.status !== 200) throw new Error(`expected 200, got ${a.status}: ${JSON.stringify(a.body)}`);
+  return a.body.result.data;
+}
