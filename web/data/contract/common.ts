@@ -64,8 +64,3 @@ export interface Page<T> {
 
 export const OkResult = z.object({ ok: z.literal(true) });
 export type OkResult = z.infer<typeof OkResult>;
-
-/** Safe integer (zod's `int` is bounded to ±(2^53 − 1)). */
-export const SafeInt = z.int();
-export const NonNegativeInt = z.int().min(0);
-export const PositiveInt = z.int().min(1);

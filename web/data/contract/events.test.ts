@@ -4,6 +4,7 @@ import {
   EventMove,
   EventPatch,
   EventRangeInput,
+  EventSearchInput,
   EventTime,
   EventView,
   Instance,
@@ -289,5 +290,28 @@ describe("EventRangeInput", () => {
     const calendarIds = (n: number) => Array.from({ length: n }, () => ids.calendar);
     expect(range(T0, T1, { calendarIds: calendarIds(100) }).success).toBe(true);
     expect(range(T0, T1, { calendarIds: calendarIds(101) }).success).toBe(false);
+  });
+});
+
+describe("EventSearchInput", () => {
+  it.each([
+    ["dentist", true, "dentist"],
+    ["  dentist  ", true, "dentist"],
+    ["   ", false, null],
+    ["q".repeat(200), true, "q".repeat(200)],
+    [` ${"q".repeat(200)} `, true, "q".repeat(200)],
+    ["q".repeat(201), false, null],
+  ])("query %j", (query, ok, parsed) => {
+    const r = EventSearchInput.safeParse({ principalId: ids.user, query });
+    expect(r.success).toBe(ok);
+    if (ok) expect(r.data?.query).toBe(parsed);
+  });
+
+  it("bounds the limit", () => {
+    const search = (limit: number) => EventSearchInput.safeParse({ principalId: ids.user, query: "x", limit });
+    expect(search(1).success).toBe(true);
+    expect(search(100).success).toBe(true);
+    expect(search(0).success).toBe(false);
+    expect(search(101).success).toBe(false);
   });
 });

@@ -374,3 +374,18 @@ export const EventRangeInput = z
     checkQueryRange(r, ctx);
   });
 export type EventRangeInput = z.infer<typeof EventRangeInput>;
+
+/** One occurrence by its instance id. */
+export const EventGetInput = z.object({ principalId: UserId, instanceId: InstanceId });
+export type EventGetInput = z.infer<typeof EventGetInput>;
+
+/** Event search; the query is trimmed before its length is checked. */
+export const EventSearchInput = z.object({
+  principalId: UserId,
+  query: z.string().trim().min(1).max(200),
+  from: Instant.optional(),
+  to: Instant.optional(),
+  calendarIds: z.array(CalendarId).max(100).optional(),
+  limit: z.int().min(1).max(100).optional(),
+});
+export type EventSearchInput = z.infer<typeof EventSearchInput>;
