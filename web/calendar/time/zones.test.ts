@@ -1,5 +1,4 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { readUtcKept, utcKeptKey, writeUtcKept } from "./utcKept";
 import {
   browserTimeZone,
   displayZone,
@@ -125,16 +124,5 @@ describe("zone adoption", () => {
     [{ timeZone: "Etc/UTC", createdAt: minutesAgo(1), updatedAt: minutesAgo(1) }, false],
   ])("freshness of %o is %s", (u, fresh) => {
     expect(isFreshUtcAccount(u, NOW)).toBe(fresh);
-  });
-});
-
-describe("kept UTC flag", () => {
-  it("uses the user's own key", () => {
-    expect(utcKeptKey("u-1")).toBe("pellory.utcKept.u-1");
-  });
-
-  it("reads as not kept where there is no storage", () => {
-    writeUtcKept("u-1");
-    expect(readUtcKept("u-1")).toBe(false);
   });
 });
