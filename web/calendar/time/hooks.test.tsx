@@ -103,7 +103,7 @@ describe("navigation hooks", () => {
     await router.load();
     mount(<RouterProvider router={router} />);
     await act(async () => {
-      await router.latestLoadPromise;
+      await router.load();
     });
   });
 
