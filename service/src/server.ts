@@ -113,6 +113,9 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
       }
     });
   });
+  // Longer than clients keep idle sockets, so a client never reuses one the server is closing.
+  server.keepAliveTimeout = 65_000;
+  server.headersTimeout = 66_000;
   server.on("connection", (s) => { sockets.add(s); s.on("close", () => sockets.delete(s)); });
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
