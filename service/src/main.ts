@@ -51,4 +51,7 @@ const stop = (signal: string) => {
   running.close().then(() => process.exit(0), () => process.exit(1));
 };
 process.on("SIGTERM", () => stop("SIGTERM"));
+// A launcher that dies without passing its signal on (npm does so) leaves us to the init process: stop too.
+const parent = process.ppid;
+setInterval(() => { if (process.ppid !== parent) stop("launcher gone"); }, 1000).unref();
 process.on("SIGINT", () => stop("SIGINT"));
