@@ -306,7 +306,7 @@ export function IdentitySection() {
         <Avatar name="Grace Brewster Hopper" size="sm" hue="green" />
         <Avatar name="Émile Zola" size="md" hue="blue" />
         <Avatar name="Ōtomo Katsuhiro" size="lg" hue="violet" />
-        <Avatar name="李 小龍" size="xl" hue="amber" />
+        <Avatar name="Zoë de la Cruz" size="xl" hue="amber" />
         <Avatar name="Decorative" decorative hue="teal" />
       </Row>
       <Row label="Dots">

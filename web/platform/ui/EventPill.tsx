@@ -103,7 +103,7 @@ export function EventPill({
     body = (
       <span className="flex w-full min-w-0 items-center gap-1">
         {icons}
-        {titleNode}
+        {titleNode}{" "}
         {timeLabel ? <span className="ml-auto shrink-0 pl-1 text-(--pill-fg-muted) tabular @max-[9rem]:hidden">{timeLabel}</span> : null}
       </span>
     );
@@ -111,7 +111,7 @@ export function EventPill({
     body = (
       <span className="flex w-full min-w-0 items-center gap-1">
         {icons}
-        {titleNode}
+        {titleNode}{" "}
         {timeLabel ? <span className="ml-auto shrink-0 pl-1 text-(--pill-fg-muted) tabular">{timeLabel}</span> : null}
       </span>
     );
@@ -120,19 +120,20 @@ export function EventPill({
     const showBadgeRow = badgeRow && (status === "proposed" || badge != null);
     body = (
       <span className="flex h-full w-full min-w-0 flex-col gap-0.5">
-        <span className="flex min-w-0 items-center gap-1">
+        <span className="flex min-w-0 shrink-0 items-center gap-1">
           {icons}
           {titleNode}
-        </span>
-        {second ? <span className="min-w-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+        </span>{" "}
+        {second ? <span className="min-w-0 shrink-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+        {" "}
         {showBadgeRow ? (
-          <span className="mt-auto flex min-w-0 items-center gap-1">
+          <span className="mt-auto flex min-w-0 shrink-0 items-center gap-1 pt-0.5">
             {status === "proposed" ? (
               <span className="truncate rounded-pill-sm bg-(--pill-fg)/10 px-1 text-2xs font-medium">
                 Proposed
                 {proposedBy ? <span className="hidden @min-[10rem]:inline">{` by ${proposedBy}`}</span> : null}
               </span>
-            ) : null}
+            ) : null}{" "}
             {badge}
           </span>
         ) : null}
@@ -173,8 +174,7 @@ export function EventPill({
         className,
       )}
     >
-      {body}
-      {hiddenStatus}
+      {body} {hiddenStatus}
     </AriaButton>
   );
 }
