@@ -1,0 +1,76 @@
+import type { QueryClient } from "@tanstack/react-query";
+import type { ApiClient } from "../api";
+import { pkceChallenge } from "../contract";
+import { loadPlatform } from "../../platform/host/platform";
+import { toast } from "../../platform/toast";
+import { DesktopSecretError } from "../../platform/adapters/secretError";
+import { SIGN_IN_SECRET, sessionSecretKey } from "./keys";
+import { newSignInRecord, takeSignInRecord } from "./record";
+import type { RouterLike } from "./navigation";
+
+export const desktopLoginPath = "/auth/desktop/login";
+
+const keychainUnavailable = "Couldn't start signing in: this device's keychain is unavailable.";
+
+export function desktopLoginUrl(apiBaseUrl: string, state: string, challenge: string): string {
+  const query = new URLSearchParams([
+    ["state", state],
+    ["code_challenge", challenge],
+    ["code_challenge_method", "S256"],
+  ]);
+  return `${apiBaseUrl}${desktopLoginPath}?${query.toString()}`;
+}
+
+export function startFailureMessage(error: unknown): string {
+  if (error instanceof DesktopSecretError && error.kind === "unavailable" && error.message.trim() !== "") {
+    return `${keychainUnavailable} ${error.message.trim()}`;
+  }
+  return keychainUnavailable;
+}
+
+/**
+ * Starts a desktop sign-in: keeps the one-time record in the credential store and opens the
+ * service's sign-in page in the system browser. Rejects with an Error whose message is shown.
+ */
+export async function beginDesktopSignIn(apiBaseUrl: string, returnPath?: string | null): Promise<void> {
+  const adapter = await loadPlatform();
+  const record = newSignInRecord(Date.now(), returnPath);
+  const challenge = pkceChallenge(record.verifier);
+  try {
+    await adapter.secrets.set(SIGN_IN_SECRET, JSON.stringify(record));
+  } catch (error) {
+    throw new Error(startFailureMessage(error));
+  }
+  await adapter.deepLinks.openExternal(desktopLoginUrl(apiBaseUrl, record.state, challenge));
+}
+
+export interface SignInServices {
+  client: ApiClient;
+  queryClient: QueryClient;
+  router: RouterLike;
+}
+
+const finishTitle = "Couldn't finish signing in";
+
+/** Completes a sign-in from an "auth-callback" link; reports its outcome itself and never rejects. */
+export async function finishDesktopSignIn(services: SignInServices, code: string, state: string | null, now: () => number = Date.now): Promise<void> {
+  let taken: { verifier: string; next: string } | null = null;
+  try {
+    const adapter = await loadPlatform();
+    taken = await takeSignInRecord(adapter.secrets, state, now());
+    if (!taken) {
+      toast({ tone: "danger", title: finishTitle, description: "That sign-in was not started from this app. Try again." });
+      return;
+    }
+    const { token } = await services.client.auth.exchangeDesktopCode.mutate({ code, codeVerifier: taken.verifier });
+    await adapter.secrets.set(sessionSecretKey, token);
+    services.queryClient.clear();
+    services.router.history.replace(taken.next);
+  } catch {
+    toast({
+      tone: "danger",
+      title: finishTitle,
+      description: taken ? "The sign-in link expired. Try again from the app." : "That sign-in was not started from this app. Try again.",
+    });
+  }
+}

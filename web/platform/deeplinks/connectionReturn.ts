@@ -1,0 +1,19 @@
+/** The connections-section address that reports the outcome of a provider connection link. */
+export function connectionReturnPath(link: string): string {
+  let params: URLSearchParams;
+  try {
+    params = new URL(link).searchParams;
+  } catch {
+    params = new URLSearchParams();
+  }
+  const query = new URLSearchParams();
+  const error = params.get("error");
+  const provider = params.get("provider");
+  if (error !== null) {
+    query.set("error", error);
+    if (provider !== null) query.set("provider", provider);
+  } else {
+    query.set("connected", provider ?? "account");
+  }
+  return `/settings/connections?${query.toString()}`;
+}

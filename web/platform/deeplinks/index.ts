@@ -1,0 +1,3 @@
+export { startDesktopDeepLinks, dispatchDeepLink, type DeepLinkServices, type DispatchRouter } from "./dispatch";
+export { connectionReturnPath } from "./connectionReturn";
+export { otherLinkPath } from "./inAppPath";
