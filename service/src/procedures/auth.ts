@@ -3,7 +3,7 @@ import { toInstant } from "../lib/time";
 import { personHueForUser } from "../lib/hue";
 import { DesktopCodeExchange, ProfileUpdate } from "../schemas";
 import { authedProcedure, publicProcedure, router } from "../trpc/init";
-import { DesktopToken } from "../../../web/data/contract";
+import { DesktopToken, Me, User } from "../../../web/data/contract";
 import type { StandIn } from "../app";
 
 export function meOf(app: StandIn, userId: string) {
@@ -27,9 +27,9 @@ export function meOf(app: StandIn, userId: string) {
 }
 
 export const authRouter = router({
-  me: authedProcedure.query(({ ctx }) => meOf(ctx.app, ctx.userId)),
+  me: authedProcedure.output(Me).query(({ ctx }) => meOf(ctx.app, ctx.userId)),
 
-  updateProfile: authedProcedure.input(ProfileUpdate).mutation(({ ctx, input }) => {
+  updateProfile: authedProcedure.input(ProfileUpdate).output(User).mutation(({ ctx, input }) => {
     const user = ctx.app.state.users.get(ctx.userId);
     if (!user) throw new TRPCError({ code: "UNAUTHORIZED", message: "Sign in to continue." });
     if (input.name !== undefined) user.name = input.name === null || input.name.trim() === "" ? null : input.name.trim();

@@ -9,30 +9,38 @@ import {
   ProposalListInput, PushSubscriptionInput, UnregisterPushInput, UpdatePrefsInput,
 } from "../schemas";
 import { authedProcedure, deny, router } from "../trpc/init";
+import { z } from "zod";
+import * as C from "../../../web/data/contract";
 import type { StandIn } from "../app";
 import { notFound, ok, page, requireAccess } from "./helpers";
 import { commit, type Change } from "./writes";
 
-function proposalView(app: StandIn, p: Proposal) {
+// The store keeps payloads and actions loosely typed; every answer below passes
+// the contract's output schema before it leaves, so these casts are checked at run time.
+type ProposalOut = z.input<typeof C.Proposal>;
+type ProposalViewOut = z.input<typeof C.ProposalView>;
+type AuditOut = z.input<typeof C.AuditEvent>;
+
+function proposalView(app: StandIn, p: Proposal): ProposalViewOut {
   const cal = app.state.calendars.get(p.calendarId);
   const conn = cal ? app.state.connections.get(cal.connectionId) : undefined;
   const target = p.targetEventId ? app.state.events.get(p.targetEventId) : undefined;
   const draft = p.op === "create" ? (p.payload as { title?: string; start?: unknown; end?: unknown }) : null;
   const proposer = app.state.users.get(p.proposedByUserId);
   return {
-    proposal: { ...p },
+    proposal: { ...p } as unknown as ProposalOut,
     proposedBy: personRefFor(app.state, p.proposedByUserId, proposer?.email ?? "unknown@example.com"),
     calendar: { id: p.calendarId, name: cal?.name ?? "Removed calendar", color: cal?.color ?? null, provider: conn?.provider ?? "google" },
     targetTitle: target?.title ?? draft?.title ?? null,
-    targetSpan: target ? { start: target.start, end: target.end } : draft?.start && draft.end ? { start: draft.start, end: draft.end } : null,
-  };
+    targetSpan: target ? { start: target.start, end: target.end } : draft?.start && draft.end ? { start: draft.start, end: draft.end } as ProposalViewOut["targetSpan"] : null,
+  } as ProposalViewOut;
 }
 
 function canSee(app: StandIn, viewerId: string, p: Proposal): boolean {
   return p.tenantId === viewerId || p.proposedByUserId === viewerId;
 }
 
-function decide(app: StandIn, viewerId: string, proposalId: string, decision: "approve" | "reject", note?: string, amended?: unknown): Proposal {
+function decide(app: StandIn, viewerId: string, proposalId: string, decision: "approve" | "reject", note?: string, amended?: unknown): ProposalOut {
   const p = app.state.proposals.get(proposalId);
   if (!p || !canSee(app, viewerId, p)) throw notFound("Proposal");
   if (p.tenantId !== viewerId) throw deny("owner_only");
@@ -71,11 +79,11 @@ function decide(app: StandIn, viewerId: string, proposalId: string, decision: "a
     title: `${owner?.name ?? owner?.email ?? "The owner"} ${p.state === "rejected" ? "rejected" : "approved"} “${title}”`.slice(0, 200),
     body: p.decisionNote ?? "", link: null, data: null, channels: ["in_app"], readAt: null, expiresAt: null, createdAt: at,
   });
-  return { ...p };
+  return { ...p } as unknown as ProposalOut;
 }
 
 export const proposalsRouter = router({
-  list: authedProcedure.input(ProposalListInput).query(({ ctx, input }) => {
+  list: authedProcedure.input(ProposalListInput).output(C.ProposalPage).query(({ ctx, input }) => {
     const access = requireAccess(ctx.app, ctx.userId, input.principalId);
     const states = input.states ? new Set(input.states) : null;
     const items = [...ctx.app.state.proposals.values()]
@@ -86,16 +94,16 @@ export const proposalsRouter = router({
     return page(items, input.cursor, input.limit);
   }),
 
-  get: authedProcedure.input(ProposalIdInput).query(({ ctx, input }) => {
+  get: authedProcedure.input(ProposalIdInput).output(C.ProposalView).query(({ ctx, input }) => {
     const p = ctx.app.state.proposals.get(input.proposalId);
     if (!p || !canSee(ctx.app, ctx.userId, p)) throw notFound("Proposal");
     return proposalView(ctx.app, p);
   }),
 
-  decide: authedProcedure.input(DecideInput).mutation(({ ctx, input }) =>
+  decide: authedProcedure.input(DecideInput).output(C.Proposal).mutation(({ ctx, input }) =>
     decide(ctx.app, ctx.userId, input.proposalId, input.decision, input.note, input.amendedPayload)),
 
-  decideMany: authedProcedure.input(DecideManyInput).mutation(({ ctx, input }) => {
+  decideMany: authedProcedure.input(DecideManyInput).output(C.ProposalDecideManyResult).mutation(({ ctx, input }) => {
     let decided = 0;
     const failed: string[] = [];
     for (const id of input.proposalIds) {
@@ -104,7 +112,7 @@ export const proposalsRouter = router({
     return { decided, failed };
   }),
 
-  withdraw: authedProcedure.input(ProposalIdInput).mutation(({ ctx, input }) => {
+  withdraw: authedProcedure.input(ProposalIdInput).output(C.Proposal).mutation(({ ctx, input }) => {
     const p = ctx.app.state.proposals.get(input.proposalId);
     if (!p || !canSee(ctx.app, ctx.userId, p)) throw notFound("Proposal");
     if (p.proposedByUserId !== ctx.userId) throw new TRPCError({ code: "FORBIDDEN", message: "Only the person who proposed it can withdraw it." });
@@ -115,12 +123,12 @@ export const proposalsRouter = router({
       actorType: "user", actorId: ctx.userId, delegationId: p.delegationId, action: "proposal.withdraw", target: { type: "proposal", id: p.id },
       before: null, after: null, commandId: null, proposalId: p.id, undoOfAuditEventId: null,
     });
-    return { ...p };
+    return { ...p } as unknown as ProposalOut;
   }),
 });
 
 export const notificationsRouter = router({
-  list: authedProcedure.input(NotificationListInput).query(({ ctx, input }) => {
+  list: authedProcedure.input(NotificationListInput).output(C.NotificationPage).query(({ ctx, input }) => {
     const mine = [...ctx.app.state.notifications.values()].filter((n) => n.userId === ctx.userId)
       .sort((a, b) => parseInstant(b.createdAt) - parseInstant(a.createdAt));
     const unreadCount = mine.filter((n) => n.readAt === null).length;
@@ -129,7 +137,7 @@ export const notificationsRouter = router({
     return { ...p, unreadCount };
   }),
 
-  markRead: authedProcedure.input(MarkReadInput).mutation(({ ctx, input }) => {
+  markRead: authedProcedure.input(MarkReadInput).output(C.MarkReadResult).mutation(({ ctx, input }) => {
     const at = toInstant(ctx.app.now());
     const ids = "ids" in input ? new Set<string>(input.ids) : null;
     let updated = 0;
@@ -141,7 +149,7 @@ export const notificationsRouter = router({
     return { updated };
   }),
 
-  prefs: authedProcedure.query(({ ctx }) => structuredClone(ctx.app.state.prefs.get(ctx.userId)!)),
+  prefs: authedProcedure.output(C.NotificationPrefs).query(({ ctx }) => structuredClone(ctx.app.state.prefs.get(ctx.userId)!)),
 
   updatePrefs: authedProcedure.input(UpdatePrefsInput).mutation(({ ctx, input }) => {
     const prefs = ctx.app.state.prefs.get(ctx.userId)!;
@@ -178,18 +186,18 @@ function auditRows(app: StandIn, viewerId: string, principalId: string) {
 }
 
 export const auditRouter = router({
-  list: authedProcedure.input(AuditListInput).query(({ ctx, input }) => {
-    const actions = input.actions ? new Set(input.actions) : null;
+  list: authedProcedure.input(AuditListInput).output(C.Page(C.AuditEvent)).query(({ ctx, input }) => {
+    const actions = input.actions ? new Set<string>(input.actions) : null;
     const from = input.from ? parseInstant(input.from) : -Infinity;
     const to = input.to ? parseInstant(input.to) : Infinity;
     const items = auditRows(ctx.app, ctx.userId, input.principalId).filter((a) =>
       (!input.targetType || a.target.type === input.targetType) && (!input.targetId || a.target.id === input.targetId) &&
       (!input.actorId || a.actorId === input.actorId) && (!input.delegationId || a.delegationId === input.delegationId) &&
       (!actions || actions.has(a.action)) && parseInstant(a.at) >= from && parseInstant(a.at) < to);
-    return page(items.map((a) => structuredClone(a)), input.cursor, input.limit);
+    return page(items.map((a) => structuredClone(a) as unknown as AuditOut), input.cursor, input.limit);
   }),
 
-  export: authedProcedure.input(AuditExportInput).mutation(({ ctx, input }) => {
+  export: authedProcedure.input(AuditExportInput).output(C.ExportLink).mutation(({ ctx, input }) => {
     auditRows(ctx.app, ctx.userId, input.principalId);
     if (parseInstant(input.to) <= parseInstant(input.from)) throw new TRPCError({ code: "BAD_REQUEST", message: "to must be after from" });
     const token = secretToken(24);
