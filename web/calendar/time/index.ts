@@ -79,3 +79,5 @@ export {
   type NavigateCalendarOptions,
   type SearchPatch,
 } from "./navigation";
+export { useUpdateProfile, useAdoptBrowserZone } from "./profile";
+export { UtcPrompt, type UtcPromptProps } from "./UtcPrompt";
