@@ -1,0 +1,215 @@
+// Benchmark of the layout engine: lays out 1,000, 10,000 and 50,000 events in
+// a week and in a month, prints median times and growth, and runs the same
+// event sets through the overlap layout of a widely used open-source calendar
+// library (react-big-calendar) as a reference.
+//
+//   npx tsx calendar/layout/bench/layout-bench.ts [--quick]
+//
+// Run from web/. Figures go to stdout; nothing is asserted.
+import { createRequire } from "node:module";
+import { performance } from "node:perf_hooks";
+import { layoutMonth, layoutWeek, monthRange, weekRange, type LayoutEvent } from "../index";
+
+const ZONE = "Europe/Berlin";
+// The reference library works in the process's zone; run it in the same one.
+process.env.TZ = ZONE;
+
+const quick = process.argv.includes("--quick");
+const SIZES = quick ? [1_000, 10_000] : [1_000, 10_000, 50_000];
+const WEEK = weekRange("2026-03-25", 1); // holds the spring change on 2026-03-29
+const MONTH = monthRange("2026-03", 1);
+const MAX_CHIPS = 4;
+
+// ---- event sets -------------------------------------------------------------
+
+function rng(seed: number): () => number {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+interface BenchEvent extends LayoutEvent {
+  startDate: Date;
+  endDate: Date;
+}
+
+function eventSet(n: number, firstDay: string, days: number, seed: number): BenchEvent[] {
+  const random = rng(seed);
+  const base = Date.parse(`${firstDay}T00:00:00+01:00`);
+  const out: BenchEvent[] = [];
+  for (let i = 0; i < n; i++) {
+    const id = `ev${String(i).padStart(6, "0")}`;
+    const kind = random();
+    if (kind < 0.05) {
+      const day = Math.floor(random() * days);
+      const span = 1 + Math.floor(random() * 3);
+      const s = new Date(Date.UTC(Number(firstDay.slice(0, 4)), Number(firstDay.slice(5, 7)) - 1, Number(firstDay.slice(8, 10)) + day));
+      const e = new Date(s.getTime() + span * 86_400_000);
+      const start = s.toISOString().slice(0, 10);
+      const end = e.toISOString().slice(0, 10);
+      out.push({ id, allDay: true, start, end, startDate: new Date(`${start}T00:00:00`), endDate: new Date(`${end}T00:00:00`) });
+      continue;
+    }
+    // Timed: mostly working hours, 15 minutes to 3 hours; a few run overnight.
+    const day = Math.floor(random() * days);
+    const minute = kind < 0.1 ? Math.floor(random() * 1440) : 420 + Math.floor(random() * 660);
+    const length = kind < 0.1 ? 240 + Math.floor(random() * 1200) : 15 + Math.floor(random() * 12) * 15;
+    const startMs = base + day * 86_400_000 + Math.round(minute / 5) * 5 * 60_000;
+    const endMs = startMs + length * 60_000;
+    out.push({
+      id,
+      allDay: false,
+      start: new Date(startMs).toISOString(),
+      end: new Date(endMs).toISOString(),
+      startDate: new Date(startMs),
+      endDate: new Date(endMs),
+    });
+  }
+  return out;
+}
+
+// ---- timing -----------------------------------------------------------------
+
+function median(values: number[]): number {
+  const s = [...values].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)] as number;
+}
+
+/** Median milliseconds after a warm-up run: at least five runs, more while they take under 3 s. */
+function time(run: () => unknown): number {
+  run();
+  const samples: number[] = [];
+  const started = performance.now();
+  while (samples.length < 5 || (samples.length < 25 && performance.now() - started < 3_000)) {
+    const t0 = performance.now();
+    run();
+    samples.push(performance.now() - t0);
+  }
+  return median(samples);
+}
+
+// ---- the reference ----------------------------------------------------------
+
+interface Reference {
+  week(events: BenchEvent[]): unknown;
+  month(events: BenchEvent[]): unknown;
+}
+
+function loadReference(): Reference | null {
+  try {
+    const require = createRequire(import.meta.url);
+    const moment = require("moment");
+    const momentLocalizer = require("react-big-calendar/lib/localizers/moment").default;
+    const { getStyledEvents } = require("react-big-calendar/lib/utils/DayEventLayout");
+    const { getSlotMetrics } = require("react-big-calendar/lib/utils/TimeSlots");
+    const levels = require("react-big-calendar/lib/utils/eventLevels");
+    moment.updateLocale("en", { week: { dow: 1 } });
+    const localizer = momentLocalizer(moment);
+    const accessors = {
+      start: (e: BenchEvent) => e.startDate,
+      end: (e: BenchEvent) => e.endDate,
+      allDay: (e: BenchEvent) => e.allDay,
+    };
+    const dayStart = (date: string) => new Date(`${date}T00:00:00`);
+    const daysOf = (first: string, n: number) =>
+      Array.from({ length: n }, (_, i) => {
+        const d = dayStart(first);
+        d.setDate(d.getDate() + i);
+        return d;
+      });
+
+    // The all-day row and the month rows: segments per week, sorted, stacked into levels.
+    const rows = (events: BenchEvent[], week: Date[], limit: number) => {
+      const first = week[0] as Date;
+      const last = localizer.add(week[week.length - 1], 1, "day");
+      const inWeek = events.filter((e) => levels.inRange(e, first, last, accessors, localizer));
+      const sorted = levels.sortWeekEvents(inWeek, accessors, localizer);
+      const segments = sorted.map((e: BenchEvent) => levels.eventSegments(e, week, accessors, localizer));
+      return levels.eventLevels(segments, limit);
+    };
+
+    return {
+      // As its own time grid does: events of the range split into the all-day
+      // row (all-day or not within one date) and timed ones, then per day.
+      week(events) {
+        const days = daysOf(WEEK.start, 7);
+        const first = days[0] as Date;
+        const last = days[6] as Date;
+        const allDay: BenchEvent[] = [];
+        const timed: BenchEvent[] = [];
+        for (const e of events) {
+          if (!levels.inRange(e, first, last, accessors, localizer)) continue;
+          if (e.allDay || localizer.startAndEndAreDateOnly(e.startDate, e.endDate) || !localizer.isSameDate(e.startDate, e.endDate)) allDay.push(e);
+          else timed.push(e);
+        }
+        const out: unknown[] = [rows(allDay, days, Infinity)];
+        for (const day of days) {
+          const dayEvents = timed.filter((e) => localizer.inRange(day, e.startDate, e.endDate, "day"));
+          const slotMetrics = getSlotMetrics({ min: localizer.startOf(day, "day"), max: localizer.endOf(day, "day"), step: 30, timeslots: 2, localizer });
+          out.push(getStyledEvents({ events: dayEvents, minimumStartDifference: 30, slotMetrics, accessors, dayLayoutAlgorithm: "overlap" }));
+        }
+        return out;
+      },
+      month(events) {
+        const days = daysOf(MONTH.start, MONTH.days);
+        const out: unknown[] = [];
+        for (let w = 0; w < days.length; w += 7) out.push(rows(events, days.slice(w, w + 7), MAX_CHIPS - 1));
+        return out;
+      },
+    };
+  } catch (error) {
+    console.log(`reference library not available (${error instanceof Error ? error.message : String(error)}); engine figures only`);
+    return null;
+  }
+}
+
+/** What each side placed for the first size, so both are seen to do the same work. */
+function describeRun(label: string, events: BenchEvent[], range: typeof WEEK, ref: Reference | null): string {
+  let engine: string;
+  if (label === "week") {
+    const w = layoutWeek(events, range, { timeZone: ZONE, slotMinutes: 30 });
+    engine = `${w.days.reduce((n, d) => n + d.events.length, 0)} timed blocks, ${w.allDay.placements.length} all-day bars`;
+  } else {
+    const m = layoutMonth(events, range, { timeZone: ZONE, maxChipsPerDay: MAX_CHIPS });
+    engine = `${m.weeks.reduce((n, w) => n + w.chips.length, 0)} chips`;
+  }
+  if (!ref) return `  (engine placed ${engine})`;
+  const out = (label === "week" ? ref.week(events) : ref.month(events)) as unknown[];
+  const counts = out.map((x) => (Array.isArray(x) ? x.length : ((x as { levels: unknown[][] }).levels.flat().length)));
+  return `  (engine placed ${engine}; reference placed ${counts.reduce((a, b) => a + b, 0)} items)`;
+}
+
+// ---- run ----------------------------------------------------------------------
+
+function fmt(ms: number): string {
+  return ms >= 100 ? ms.toFixed(0) : ms >= 10 ? ms.toFixed(1) : ms.toFixed(2);
+}
+
+const reference = loadReference();
+const options = { timeZone: ZONE, slotMinutes: 30 };
+
+for (const [label, range] of [
+  ["week", WEEK],
+  ["month", MONTH],
+] as const) {
+  console.log(`\n${label} ${range.start} + ${range.days} days, zone ${ZONE}`);
+  console.log("events   engine ms   growth (exp.)   reference ms   reference/engine");
+  let previous: { n: number; ms: number } | null = null;
+  for (const n of SIZES) {
+    const events = eventSet(n, range.start, range.days, n);
+    const engine = label === "week" ? time(() => layoutWeek(events, range, options)) : time(() => layoutMonth(events, range, { timeZone: ZONE, maxChipsPerDay: MAX_CHIPS }));
+    const ref = reference ? time(() => (label === "week" ? reference.week(events) : reference.month(events))) : null;
+    if (n === SIZES[0]) console.log(describeRun(label, events, range, reference));
+    const growth = previous ? `${(engine / previous.ms).toFixed(1)}× (${(Math.log(engine / previous.ms) / Math.log(n / previous.n)).toFixed(2)})` : "-";
+    console.log(
+      `${String(n).padStart(6)}   ${fmt(engine).padStart(9)}   ${growth.padStart(13)}   ${ref === null ? "-".padStart(12) : fmt(ref).padStart(12)}   ${ref === null ? "-" : `${(ref / engine).toFixed(1)}×`}`,
+    );
+    previous = { n, ms: engine };
+  }
+}
+console.log("\ngrowth: time ratio to the previous size; exp. = log(time ratio) / log(size ratio), 1.0 is linear");
