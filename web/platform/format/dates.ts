@@ -44,7 +44,14 @@ export function formatDay(date: string, locale: string, withYear = false): strin
 
 export function formatTimeRange(start: string, end: string, zone: string, locale: string): string {
   const f = dateTimeFormat(locale, { hour: "numeric", minute: "2-digit", timeZone: zone });
-  return normalizeSpaces(f.formatRange(parseInstant(start), parseInstant(end)));
+  const startMs = parseInstant(start);
+  const endMs = parseInstant(end);
+  // A range of times alone must stay times alone; Intl adds dates when the
+  // end falls on another local day (an event ending at midnight).
+  if (dateInZone(new Date(startMs).toISOString(), zone) !== dateInZone(new Date(endMs).toISOString(), zone)) {
+    return normalizeSpaces(`${f.format(startMs)} – ${f.format(endMs)}`);
+  }
+  return normalizeSpaces(f.formatRange(startMs, endMs));
 }
 
 export function formatTime(ms: number, zone: string, locale: string): string {

@@ -16,8 +16,10 @@ function asInstant(value: EventTime): string {
 export function formatRelativeTime(isoInstant: string, nowMs: number, locale: string, zone: string): string {
   const at = Date.parse(isoInstant);
   if (Number.isNaN(at)) return "";
-  const minutes = Math.round((nowMs - at) / 60_000);
-  if (minutes > -1 && minutes < 1) return "just now";
+  // Less than a whole minute either way is "just now"; 30 s must not round up to "1 min".
+  const exactMinutes = (nowMs - at) / 60_000;
+  if (exactMinutes > -1 && exactMinutes < 1) return "just now";
+  const minutes = Math.round(exactMinutes);
   const relative = new Intl.RelativeTimeFormat(locale, { numeric: "auto", style: "narrow" });
   if (Math.abs(minutes) < 60) return relative.format(-minutes, "minute");
 

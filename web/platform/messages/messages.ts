@@ -1,4 +1,4 @@
-import { DenyReason } from "../../data/contract";
+import { DenyReason, type Provider, type WriteResult } from "../../data/contract";
 import type { ToastContent } from "../toast/toast";
 import { apiErrorFacts } from "./apiError";
 import {
@@ -37,15 +37,15 @@ export function errorMessage(error: unknown): string {
   return genericErrorText;
 }
 
-/** The parts of a write result these texts read; the contract's `WriteResult` fits it. */
+/** The parts of a `WriteResult` these texts read, so callers may pass a partial one. */
 export type WriteResultSummary =
-  | { kind: "applied" }
-  | { kind: "queued"; reason: "outbox" | "agent_offline" }
-  | { kind: "proposal" }
-  | { kind: "conflict" };
+  | Pick<Extract<WriteResult, { kind: "applied" }>, "kind">
+  | Pick<Extract<WriteResult, { kind: "queued" }>, "kind" | "reason">
+  | Pick<Extract<WriteResult, { kind: "proposal" }>, "kind">
+  | Pick<Extract<WriteResult, { kind: "conflict" }>, "kind">;
 
 export interface WriteResultContext {
-  provider?: keyof typeof providerNames | null;
+  provider?: Provider | null;
   ownerName?: string | null;
 }
 
