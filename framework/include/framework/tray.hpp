@@ -14,19 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/context.hpp"
 #include "framework/result.hpp"
 
 namespace framework {
-
-// Straight (not premultiplied) RGBA pixels, row after row, 4 bytes per pixel.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
-// Reads a PNG (or any format the image loader knows) into an Image.
-Result<Image> load_image(const std::string& path);
 
 enum class MenuItemKind { item, check, separator };
 
@@ -121,14 +112,15 @@ struct TrayIconOptions {
   bool menu_on_left_click = true;
   std::function<void(const MenuEvent&)> on_menu;
   std::function<void(const TrayEvent&)> on_event;
-  std::optional<Image> image;  // none: the icon is built without an image
+  std::optional<WindowIcon> image;  // none: the icon is built without an image
   // Called whenever a host starts or stops showing the icon.
   std::function<void(bool shown)> on_shown_changed;
 };
 
 // The icon lives as long as this object. Building fails when the session bus cannot be reached
 // or the icon cannot be published there; a bus without any panel is not a failure (shown() is
-// then false until one appears).
+// then false until one appears). Building asks a watcher already on the bus at once (waiting at
+// most a couple of seconds), so shown() is right as soon as build() returns.
 class TrayIcon {
  public:
   struct Impl;

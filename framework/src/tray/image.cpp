@@ -1,4 +1,4 @@
-// Images for the notification area: loading them, and the pixmap form a host reads.
+// The icon image in the pixmap form a notification-area host reads.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -7,34 +7,6 @@
 #include "tray/tray_internal.hpp"
 
 namespace framework {
-
-Result<Image> load_image(const std::string& path) {
-  GError* failure = nullptr;
-  GdkPixbuf* loaded = gdk_pixbuf_new_from_file(path.c_str(), &failure);
-  if (loaded == nullptr) {
-    std::string message = "could not read the image " + path + ": " + (failure ? failure->message : "unknown error");
-    g_clear_error(&failure);
-    return tray_detail::error("io", std::move(message));
-  }
-  // One layout for every source: 8-bit RGBA.
-  GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(loaded) ? g_object_ref(loaded) : gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
-  g_object_unref(loaded);
-  if (rgba == nullptr || gdk_pixbuf_get_bits_per_sample(rgba) != 8 || gdk_pixbuf_get_n_channels(rgba) != 4) {
-    if (rgba) g_object_unref(rgba);
-    return tray_detail::error("unsupported", "the image " + path + " has an unsupported pixel format");
-  }
-  Image image;
-  image.width = gdk_pixbuf_get_width(rgba);
-  image.height = gdk_pixbuf_get_height(rgba);
-  const int stride = gdk_pixbuf_get_rowstride(rgba);
-  const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
-  image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-  for (int y = 0; y < image.height; ++y)
-    std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * stride, image.width * 4,
-                image.rgba.begin() + static_cast<std::ptrdiff_t>(y) * image.width * 4);
-  g_object_unref(rgba);
-  return image;
-}
 
 namespace tray_detail {
 
@@ -61,7 +33,7 @@ GVariant* argb_entry(int width, int height, const guint8* rgba, int stride) {
 
 }  // namespace
 
-GVariant* icon_pixmaps(const Image& image) {
+GVariant* icon_pixmaps(const WindowIcon& image) {
   GVariantBuilder all;
   g_variant_builder_init(&all, G_VARIANT_TYPE("a(iiay)"));
   const bool usable = image.width > 0 && image.height > 0 &&

@@ -73,12 +73,14 @@ struct TrayIcon::Impl {
 
   // Main thread only; `shown` is read from anywhere.
   bool watcher_present = false;
+  std::string watcher_owner;        // unique name of the watcher registered with
   std::uint64_t watcher_round = 0;  // replies of an earlier watcher are dropped
   std::atomic<bool> shown{false};
 
   ~Impl();
 
   void set_shown(bool now);
+  void first_look();
   void register_with_watcher();
   void ask_for_host();
   void popup_menu();
@@ -148,9 +150,11 @@ GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar
 
 const GDBusInterfaceVTable item_vtable = {invoke_method, get_property, nullptr, {}};
 
-void watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+void watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
   auto* self = static_cast<TrayIcon::Impl*>(data);
+  if (self->watcher_present && self->watcher_owner == owner) return;  // registered at build time
   self->watcher_present = true;
+  self->watcher_owner = owner;
   ++self->watcher_round;
   self->register_with_watcher();
 }
@@ -158,6 +162,7 @@ void watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer dat
 void watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   auto* self = static_cast<TrayIcon::Impl*>(data);
   self->watcher_present = false;
+  self->watcher_owner.clear();
   ++self->watcher_round;
   self->set_shown(false);
 }
@@ -235,6 +240,48 @@ void TrayIcon::Impl::ask_for_host() {
                          g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
                          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, cancellable, host_answer,
                          new Pending{this, watcher_round});
+}
+
+void TrayIcon::Impl::first_look() {
+  GError* failure = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetNameOwner",
+                                                g_variant_new("(s)", watcher_name), G_VARIANT_TYPE("(s)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
+  if (reply == nullptr) {  // no watcher yet: the name watch picks it up when one comes
+    g_clear_error(&failure);
+    return;
+  }
+  const gchar* owner = nullptr;
+  g_variant_get(reply, "(&s)", &owner);
+  watcher_present = true;
+  watcher_owner = owner;
+  ++watcher_round;
+  g_variant_unref(reply);
+
+  reply = g_dbus_connection_call_sync(bus, watcher_name, watcher_path, watcher_interface, "RegisterStatusNotifierItem",
+                                      g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
+                                      nullptr, &failure);
+  if (reply == nullptr) {
+    framework_logger()->warn("the notification-area watcher refused the icon: {}", failure->message);
+    g_clear_error(&failure);
+    return;
+  }
+  g_variant_unref(reply);
+  reply = g_dbus_connection_call_sync(bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
+                                      g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
+                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
+  if (reply == nullptr) {
+    framework_logger()->warn("could not ask the notification-area watcher for a host: {}", failure->message);
+    g_clear_error(&failure);
+    return;
+  }
+  GVariant* boxed = nullptr;
+  g_variant_get(reply, "(v)", &boxed);
+  const bool host = g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed);
+  g_variant_unref(boxed);
+  g_variant_unref(reply);
+  set_shown(host);
 }
 
 void TrayIcon::Impl::set_shown(bool now) {
@@ -339,7 +386,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
   impl->pixmaps = g_variant_ref_sink(
-      impl->options.image ? tray_detail::icon_pixmaps(*impl->options.image) : tray_detail::icon_pixmaps(Image{}));
+      impl->options.image ? tray_detail::icon_pixmaps(*impl->options.image) : tray_detail::icon_pixmaps(WindowIcon{}));
 
   GError* failure = nullptr;
   impl->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
@@ -393,6 +440,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   impl->host_removed_id = g_dbus_connection_signal_subscribe(
       impl->bus, watcher_name, watcher_interface, "StatusNotifierHostUnregistered", watcher_path, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, host_changed, impl.get(), nullptr);
+  impl->first_look();
   impl->watch_id = g_bus_watch_name_on_connection(impl->bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                   watcher_appeared, watcher_vanished, impl.get(), nullptr);
   return std::make_unique<TrayIcon>(std::move(impl));

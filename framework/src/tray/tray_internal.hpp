@@ -22,7 +22,7 @@ Result<std::vector<std::string>> parse_accelerator(const std::string& text);
 
 // IconPixmap data: the image at its own size plus smaller copies for small panels, each as
 // (width, height, ARGB32 bytes in network order). A floating a(iiay) variant.
-GVariant* icon_pixmaps(const Image& image);
+GVariant* icon_pixmaps(const WindowIcon& image);
 
 // Every menu event goes to the menu's own handler and then to the process-wide listeners.
 void deliver_menu_event(const std::function<void(const MenuEvent&)>& own, const MenuEvent& event);
