@@ -1,6 +1,7 @@
 // Build tool: turns a folder into C++ source holding an AssetTable of its files.
-// Usage: embed_files <folder> <output.cpp> <qualified::function_name> [--store]
-// Files are brotli-compressed unless --store is given. Hidden files are skipped. The output is
+// Usage: embed_files <folder> <output.cpp> <qualified::function_name> [--store] [--only=<path>]…
+// Files are brotli-compressed unless --store is given; --only limits the table to the named
+// files (paths relative to the folder). Hidden files are skipped. The output is
 // rewritten only when its text changes, so unchanged inputs cause no rebuild.
 #include <brotli/encode.h>
 
@@ -56,7 +57,17 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   const fs::path output = argv[2];
   const std::string function = argv[3];
-  const bool store = argc > 4 && std::string(argv[4]) == "--store";
+  bool store = false;
+  std::vector<std::string> only;
+  for (int i = 4; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--store") store = true;
+    else if (option.starts_with("--only=")) only.push_back(option.substr(7));
+    else {
+      std::cerr << "embed_files: unknown option " << option << "\n";
+      return 2;
+    }
+  }
 
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -69,7 +80,11 @@ int main(int argc, char** argv) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file()) files.push_back(it->path());
+    if (!it->is_regular_file()) continue;
+    if (!only.empty() &&
+        std::find(only.begin(), only.end(), fs::relative(it->path(), root).generic_string()) == only.end())
+      continue;
+    files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -44,11 +45,34 @@ using WindowEventHandler = std::function<void(App&, const WindowEvent&)>;
 using SetupHandler = std::function<Result<void>(App&)>;
 
 namespace detail {
-struct StateStore {
-  std::map<std::type_index, std::shared_ptr<void>> values;
-  std::vector<std::type_index> order;
-};
 [[noreturn]] void die(const std::string& message);
+
+// One value per type. Values never move or go away once stored, so references stay valid.
+class StateStore {
+ public:
+  StateStore() = default;
+  StateStore(StateStore&& other) noexcept : values_(std::move(other.values_)) {}
+  StateStore& operator=(StateStore&& other) noexcept {
+    values_ = std::move(other.values_);
+    return *this;
+  }
+
+  void* find(std::type_index type) const {
+    std::shared_lock lock(mutex_);
+    auto it = values_.find(type);
+    return it == values_.end() ? nullptr : it->second.get();
+  }
+  // A second value of one type is a programming error that ends the process.
+  void insert(std::type_index type, std::shared_ptr<void> value, const char* type_name) {
+    std::unique_lock lock(mutex_);
+    if (!values_.emplace(type, std::move(value)).second)
+      die(std::string("state for type '") + type_name + "' is already managed");
+  }
+
+ private:
+  mutable std::shared_mutex mutex_;
+  std::map<std::type_index, std::shared_ptr<void>> values_;
+};
 }  // namespace detail
 
 class App {
@@ -65,8 +89,18 @@ class App {
   }
   template <typename T>
   T* try_state() const {
-    auto it = states().values.find(std::type_index(typeid(T)));
-    return it == states().values.end() ? nullptr : static_cast<T*>(it->second.get());
+    return static_cast<T*>(states().find(std::type_index(typeid(T))));
+  }
+
+  // Adds a managed value while the application runs (e.g. from setup); the same rule holds:
+  // a second value of one type ends the process.
+  template <typename T>
+  void manage(T value) const {
+    states().insert(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)), typeid(T).name());
+  }
+  template <typename T, typename... Args>
+  void manage_new(Args&&... args) const {
+    states().insert(std::type_index(typeid(T)), std::make_shared<T>(std::forward<Args>(args)...), typeid(T).name());
   }
 
   const Context& context() const;
@@ -89,6 +123,11 @@ class App {
   // Runs the main loop until exit(); never returns.
   [[noreturn]] void run();
 
+  // Runs a call the way the bridge does: the permission check for `call.window`, then the
+  // framework's and plugins' commands, then the application's handler; refusals are answered
+  // with the framework's texts. Main thread.
+  void dispatch(Invoke& call) const;
+
   // The plugin registered under this name, if any.
   const Plugin* plugin(const std::string& name) const;
 
@@ -101,7 +140,7 @@ class App {
   const std::shared_ptr<Impl>& impl() const { return impl_; }
 
  private:
-  const detail::StateStore& states() const;
+  detail::StateStore& states() const;
   std::shared_ptr<Impl> impl_;
 };
 
@@ -118,21 +157,13 @@ class AppBuilder {
   // that ends the process.
   template <typename T>
   AppBuilder& manage(T value) {
-    auto key = std::type_index(typeid(T));
-    if (states_.values.count(key))
-      detail::die(std::string("state for type '") + typeid(T).name() + "' is already managed");
-    states_.values.emplace(key, std::make_shared<T>(std::move(value)));
-    states_.order.push_back(key);
+    states_.insert(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)), typeid(T).name());
     return *this;
   }
   // For types that cannot be moved (mutexes, atomics): constructs the value in place.
   template <typename T, typename... Args>
   AppBuilder& manage_new(Args&&... args) {
-    auto key = std::type_index(typeid(T));
-    if (states_.values.count(key))
-      detail::die(std::string("state for type '") + typeid(T).name() + "' is already managed");
-    states_.values.emplace(key, std::make_shared<T>(std::forward<Args>(args)...));
-    states_.order.push_back(key);
+    states_.insert(std::type_index(typeid(T)), std::make_shared<T>(std::forward<Args>(args)...), typeid(T).name());
     return *this;
   }
 
@@ -145,6 +176,11 @@ class AppBuilder {
   // may end the process here), then the web context and every window to be created, hidden
   // unless their definition says visible.
   Result<App> build(Context context);
+
+  // An application without display, windows or web views: managed state, handlers, plugins'
+  // commands and the runtime only (plugins' init and setup hooks do not run). For tools and
+  // tests that exercise commands and state.
+  App build_detached(Context context);
 
  private:
   struct Pending;

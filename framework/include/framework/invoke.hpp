@@ -38,8 +38,8 @@ struct Invoke {
   nlohmann::json args;     // always an object (an absent argument object reads as {})
   std::string window;      // label of the window whose web view delivered the call
   Reply reply;
-  // Valid while the handler runs; a command that answers later copies *app (a cheap handle).
-  App* app = nullptr;
+  // The application; a copy of the call (e.g. into a task that answers later) keeps it.
+  std::shared_ptr<App> app;
 
   // A named argument of the given type. Errors carry kind "invalid-args" and the exact page
   // text "invalid args `{key}` for command `{command}`: {detail}", where the detail is

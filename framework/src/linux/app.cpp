@@ -10,6 +10,7 @@
 #include "core/internal.hpp"
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
+#include "framework/paths.hpp"
 #include "linux/app_impl.hpp"
 
 namespace framework {
@@ -81,18 +82,6 @@ void dispatch_window_event(App::Impl& app, const WindowEvent& event) {
 }  // namespace detail
 
 namespace {
-
-std::string xdg_dir(const char* variable, const char* fallback_under_home, const std::string& identifier) {
-  const char* set = std::getenv(variable);
-  std::string base;
-  if (set && *set == '/') {
-    base = set;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : "") + "/" + fallback_under_home;
-  }
-  return base + "/" + identifier;
-}
 
 // First launch: windows exist; run the plugins' setup hooks, then the application's setup.
 void start(App::Impl& app) {
@@ -177,7 +166,7 @@ std::shared_ptr<Window::Impl> App::Impl::find_window(std::string_view label) con
   return nullptr;
 }
 
-const detail::StateStore& App::states() const { return impl_->states; }
+detail::StateStore& App::states() const { return impl_->states; }
 const Context& App::context() const { return impl_->context; }
 Runtime& App::runtime() const { return *impl_->runtime; }
 
@@ -209,11 +198,13 @@ void App::emit_all(const std::string& event, const nlohmann::json& payload) {
 void App::exit(int code) {
   impl_->exit_code = code;
   auto* gtk_app = impl_->gtk_app;
+  if (!gtk_app) return;
   run_on_main([gtk_app] { g_application_quit(G_APPLICATION(gtk_app)); });
 }
 
 void App::run() {
   auto& app = *impl_;
+  if (!app.gtk_app) detail::die("an application built without display cannot run");
   std::vector<char*> argv;
   for (auto& arg : app.arguments) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -231,10 +222,10 @@ const Plugin* App::plugin(const std::string& name) const {
   return nullptr;
 }
 
-std::string App::data_dir() const { return xdg_dir("XDG_DATA_HOME", ".local/share", impl_->context.identity.identifier); }
-std::string App::config_dir() const { return xdg_dir("XDG_CONFIG_HOME", ".config", impl_->context.identity.identifier); }
-std::string App::cache_dir() const { return xdg_dir("XDG_CACHE_HOME", ".cache", impl_->context.identity.identifier); }
-std::string App::state_dir() const { return xdg_dir("XDG_STATE_HOME", ".local/state", impl_->context.identity.identifier); }
+std::string App::data_dir() const { return user_data_dir(impl_->context.identity.identifier).string(); }
+std::string App::config_dir() const { return user_config_dir(impl_->context.identity.identifier).string(); }
+std::string App::cache_dir() const { return user_cache_dir(impl_->context.identity.identifier).string(); }
+std::string App::state_dir() const { return user_state_dir(impl_->context.identity.identifier).string(); }
 
 // ---- AppBuilder ----
 
@@ -274,6 +265,22 @@ AppBuilder& AppBuilder::on_window_event(WindowEventHandler handler) {
 AppBuilder& AppBuilder::setup(SetupHandler handler) {
   pending_->setup_handler = std::move(handler);
   return *this;
+}
+
+App AppBuilder::build_detached(Context context) {
+  auto impl = std::make_shared<App::Impl>();
+  impl->self = impl;
+  impl->context = std::move(context);
+  impl->plugins = std::move(pending_->plugins);
+  impl->core_plugins = detail::core_plugins();
+  impl->states = std::move(states_);
+  impl->invoke_handler = std::move(pending_->invoke_handler);
+  impl->page_load_handler = std::move(pending_->page_load_handler);
+  impl->window_event_handler = std::move(pending_->window_event_handler);
+  impl->setup_handler = std::move(pending_->setup_handler);
+  impl->bridge_key = std::move(pending_->bridge_key);
+  impl->runtime = std::make_unique<Runtime>(2, 4);
+  return App(impl);
 }
 
 Result<App> AppBuilder::build(Context context) {

@@ -115,7 +115,10 @@ void refuse(WebKitScriptMessageReply* reply, Window::Impl& window, const char* r
   webkit_script_message_reply_return_error_message(reply, "refused");
 }
 
-void dispatch(App::Impl& app, Invoke& call) {
+}  // namespace
+
+void App::dispatch(Invoke& call) const {
+  App::Impl& app = *impl_;
   const std::string& name = call.command;
   if (!app.context.acl.permits(call.window, name)) {
     call.reply.reject(command_not_allowed(name));
@@ -149,6 +152,8 @@ void dispatch(App::Impl& app, Invoke& call) {
   }
 }
 
+namespace {
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<Window::Impl*>(data);
   App::Impl& app = *window.app;
@@ -180,12 +185,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       message.contains("args") && message["args"].is_object() ? message["args"] : nlohmann::json::object(),
       window.config.label,
       Reply(message["cmd"].get<std::string>(), [pending](bool ok, nlohmann::json answer) { pending->send(ok, answer); }),
-      nullptr,
+      std::make_shared<App>(app.handle()),
   };
-  App handle = app.handle();
-  call.app = &handle;
-  dispatch(app, call);
-  call.app = nullptr;  // the handle dies here; commands that answer later keep what they need
+  call.app->dispatch(call);
   return TRUE;
 }
 

@@ -1,0 +1,23 @@
+#include "lib/log.hpp"
+
+#include "framework/paths.hpp"
+#include "secrets/secrets.hpp"
+
+namespace pellory::lib {
+
+std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
+
+std::filesystem::path log_directory() { return framework::user_state_dir(secrets::service_name) / "logs"; }
+
+framework::LogSettings log_settings() {
+  framework::LogSettings settings;
+  settings.directory = log_directory();
+  settings.file_name = "pellory.log";
+  settings.max_file_bytes = 1'000'000;
+  settings.rotated_files = 3;
+  settings.level = spdlog::level::info;
+  settings.to_stdout = true;
+  return settings;
+}
+
+}  // namespace pellory::lib

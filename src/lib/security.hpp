@@ -1,0 +1,13 @@
+#pragma once
+// The security part of the context: the content-security policy sent with HTML pages and the
+// permission tables the command bridge checks every page call against.
+#include "framework/assets.hpp"
+#include "framework/context.hpp"
+#include "framework/result.hpp"
+
+namespace pellory::lib {
+
+// Fills `context.content_security_policy` and `context.acl` from the embedded configuration.
+framework::Result<void> apply_security(framework::Context& context, const framework::AssetTable& config);
+
+}  // namespace pellory::lib

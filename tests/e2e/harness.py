@@ -1,0 +1,436 @@
+"""Shared harness for the shell's end-to-end tests.
+
+Every test case gets a private desktop: a temporary HOME with every XDG folder
+inside it, an Xvfb display of its own, a private D-Bus session bus and, on
+request, an unlocked gnome-keyring. The real ``pellory`` binary (from the
+environment variable PELLORY_BINARY) runs inside it; the harness waits for log
+lines with timeouts, makes second launches, looks at windows through xdotool
+and xprop, drives pages through WebKitWebDriver, and stops every process it
+started when the test ends, passed or failed.
+
+Typical use::
+
+    from harness import ShellTestCase
+
+    class TestSomething(ShellTestCase):
+        def test_starts(self):
+            shell = self.desktop.launch()
+            self.desktop.wait_for_log(r"\\[pellory_desktop_lib\\]\\[INFO\\] ")
+            second = self.desktop.second_launch(["pellory://open"])
+            self.assertEqual(second.returncode, 0)
+
+Run with /usr/bin/python3 (PyGObject and python3-xlib live there).
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+BINARY = os.environ.get("PELLORY_BINARY", "")
+SOURCE_DIR = os.environ.get("PELLORY_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+IDENTIFIER = "com.tolvex.pellory"
+TIMEOUT = 20.0
+
+
+def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
+    """Calls ``predicate`` until it returns something true and returns that; fails after ``timeout``."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def free_port():
+    """A TCP port on the loopback interface that nobody listens on right now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def _stop(process, grace=5.0):
+    """Terminates a process (and its process group when it leads one), then kills it."""
+    if process.poll() is not None:
+        return
+    try:
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            pass
+    except ProcessLookupError:
+        pass
+
+
+class ShellProcess:
+    """A running pellory started by Desktop.launch(); its standard output and error go to files."""
+
+    def __init__(self, popen, stdout_path, stderr_path):
+        self.popen = popen
+        self.stdout_path = stdout_path
+        self.stderr_path = stderr_path
+
+    @property
+    def pid(self):
+        return self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def stdout(self):
+        with open(self.stdout_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def wait_for_stdout(self, pattern, timeout=TIMEOUT):
+        """Waits until standard output matches the regular expression; returns the match."""
+        regex = re.compile(pattern)
+        return wait_for(lambda: regex.search(self.stdout()) or self._check_alive(), timeout, what=f"stdout {pattern!r}")
+
+    def wait_exit(self, timeout=TIMEOUT):
+        """Waits for the process to end and returns its exit code."""
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"pellory (pid {self.pid}) did not exit within {timeout:.0f} s")
+
+    def stop(self):
+        _stop(self.popen)
+
+    def _check_alive(self):
+        if self.popen.poll() is not None:
+            raise AssertionError(f"pellory exited with {self.popen.returncode}\nstderr:\n{self.stderr()[-4000:]}")
+        return None
+
+
+class Desktop:
+    """A private desktop for one test case: temporary HOME and XDG folders, Xvfb, a session bus.
+
+    ``env`` is the environment every process of the test gets. Call ``close()``
+    (ShellTestCase does) to stop every process started through this object and
+    remove the temporary folder.
+    """
+
+    def __init__(self, keyring_password=None, screen="1920x1080x24"):
+        self.root = tempfile.mkdtemp(prefix="pellory-e2e-")
+        self.processes = []
+        self.shells = []
+        self._drivers = []
+        keep = {k: v for k, v in os.environ.items()
+                if not k.startswith("XDG_") and k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
+                                                          "WEBKIT_INSPECTOR_SERVER", "XAUTHORITY")}
+        self.env = keep
+        self.dirs = {}
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[name] = path
+            self.dirs[name] = path
+        self.env["GDK_BACKEND"] = "x11"
+        self.env["NO_AT_BRIDGE"] = "1"
+        self.env["LC_ALL"] = "C.UTF-8"
+        try:
+            self._start_x(screen)
+            self._start_bus()
+            if keyring_password is not None:
+                self.start_keyring(keyring_password)
+        except BaseException:
+            self.close()
+            raise
+
+    # ---- the desktop ----
+
+    def _start_x(self, screen):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=self.env)
+        os.close(write_fd)
+        self.processes.append(xvfb)
+        with os.fdopen(read_fd) as r:
+            number = r.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+    def _start_bus(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, env=self.env, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start_keyring(self, password="test-password"):
+        """Starts gnome-keyring-daemon on this bus with an unlocked default collection."""
+        daemon = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  env=self.env)
+        daemon.stdin.write(password.encode())
+        daemon.stdin.close()
+        self.processes.append(daemon)
+        wait_for(lambda: self.bus_has_name("org.freedesktop.secrets"), 10, what="the keyring on the bus")
+
+    def bus_has_name(self, name):
+        result = self.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name], check=False)
+        return result.returncode == 0 and "true" in result.stdout
+
+    def start_process(self, argv, **kwargs):
+        """Starts a helper process in this desktop; it is stopped by close()."""
+        kwargs.setdefault("env", self.env)
+        process = subprocess.Popen(argv, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def run(self, argv, timeout=TIMEOUT, check=True, input=None):
+        """Runs a short command in this desktop's environment and returns the CompletedProcess."""
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout, input=input)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{argv[0]} failed ({result.returncode}): {result.stderr.strip()}")
+        return result
+
+    # ---- the application's files ----
+
+    @property
+    def log_dir(self):
+        return os.path.join(self.dirs["XDG_STATE_HOME"], IDENTIFIER, "logs")
+
+    @property
+    def log_path(self):
+        return os.path.join(self.log_dir, "pellory.log")
+
+    @property
+    def data_dir(self):
+        return os.path.join(self.dirs["XDG_DATA_HOME"], IDENTIFIER)
+
+    @property
+    def config_dir(self):
+        return os.path.join(self.dirs["XDG_CONFIG_HOME"], IDENTIFIER)
+
+    def log_text(self):
+        """The current log file's text ("" before it exists)."""
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def log_records(self):
+        """The log file as (target, level, message) tuples."""
+        records = []
+        for line in self.log_text().splitlines():
+            m = re.match(r"^\S+?Z\[([^\]]+)\]\[([A-Z]+)\] (.*)$", line)
+            if m:
+                records.append((m.group(1), m.group(2), m.group(3)))
+        return records
+
+    def wait_for_log(self, pattern, timeout=TIMEOUT, count=1):
+        """Waits until the log file has ``count`` lines matching the regular expression; returns the matches."""
+        regex = re.compile(pattern)
+
+        def found():
+            for shell in self.shells:
+                if not shell.running() and shell.popen.returncode not in (0, None) and shell is self.shells[0]:
+                    raise AssertionError(f"pellory exited with {shell.popen.returncode} before logging "
+                                         f"{pattern!r}\nstderr:\n{shell.stderr()[-4000:]}")
+            matches = [m for m in (regex.search(line) for line in self.log_text().splitlines()) if m]
+            return matches if len(matches) >= count else None
+
+        return wait_for(found, timeout, what=f"log line {pattern!r} (x{count})")
+
+    # ---- the shell ----
+
+    def launch(self, args=(), env=None, wait_ready=True):
+        """Starts pellory with ``args``; by default waits until its main window exists (hidden or not)."""
+        if not BINARY:
+            raise unittest.SkipTest("PELLORY_BINARY is not set")
+        index = len(self.shells)
+        out = os.path.join(self.root, f"pellory-{index}.out")
+        err = os.path.join(self.root, f"pellory-{index}.err")
+        full_env = dict(self.env, **(env or {}))
+        with open(out, "wb") as o, open(err, "wb") as e:
+            popen = subprocess.Popen([BINARY, *args], stdout=o, stderr=e, env=full_env, start_new_session=True)
+        shell = ShellProcess(popen, out, err)
+        self.shells.append(shell)
+        if wait_ready:
+            wait_for(lambda: self.window_ids(name="^Pellory$", visible_only=False) or shell._check_alive(),
+                     what="the main window")
+        return shell
+
+    def second_launch(self, args=(), timeout=TIMEOUT):
+        """Runs a second pellory to completion and returns its CompletedProcess (returncode, stdout, stderr)."""
+        return subprocess.run([BINARY, *args], env=self.env, capture_output=True, text=True, timeout=timeout)
+
+    # ---- windows ----
+
+    def xdotool(self, *args, check=True):
+        return self.run(["xdotool", *args], check=check).stdout
+
+    def window_ids(self, name=None, class_name="pellory", visible_only=True):
+        """X window ids of pellory's top-level windows, filtered by title regex and visibility."""
+        argv = ["xdotool", "search"]
+        if visible_only:
+            argv.append("--onlyvisible")
+        if name is not None:
+            argv += ["--name", name]
+        else:
+            argv += ["--class", class_name]
+        result = self.run(argv, check=False)
+        ids = [int(line) for line in result.stdout.split()]
+        if name is not None and class_name:
+            ids = [i for i in ids if class_name in self.xprop(i, "WM_CLASS").lower()]
+        return ids
+
+    def window_id(self, title, visible_only=False, timeout=TIMEOUT):
+        """The one window with exactly this title; waits for it."""
+        pattern = "^" + re.escape(title) + "$"
+        return wait_for(lambda: (self.window_ids(name=pattern, visible_only=visible_only) or [None])[0],
+                        timeout, what=f"window {title!r}")
+
+    def xprop(self, window_id, prop):
+        """One property of a window as xprop prints it (after the '=' or ':'), or ''."""
+        result = self.run(["xprop", "-id", str(window_id), prop], check=False)
+        text = result.stdout.strip()
+        if "not found" in text or "no such" in text:
+            return ""
+        for sep in (" = ", ": ", ":\t"):
+            if sep in text:
+                return text.split(sep, 1)[1].strip()
+        return text
+
+    def is_viewable(self, window_id):
+        result = self.run(["xwininfo", "-id", str(window_id)], check=False)
+        return "Map State: IsViewable" in result.stdout
+
+    def geometry(self, window_id):
+        """(x, y, width, height) of a window, as xdotool reports it."""
+        out = self.xdotool("getwindowgeometry", "--shell", str(window_id))
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    # ---- pages (WebKitWebDriver) ----
+
+    def webdriver(self, args=(), timeout=TIMEOUT):
+        """Starts pellory under WebKitWebDriver (test builds only) and returns a WebDriverSession."""
+        if not BINARY:
+            raise unittest.SkipTest("PELLORY_BINARY is not set")
+        driver = WebDriverSession(self, list(args), timeout)
+        self._drivers.append(driver)
+        return driver
+
+    # ---- cleanup ----
+
+    def close(self):
+        for driver in self._drivers:
+            driver.close()
+        for shell in self.shells:
+            shell.stop()
+        for process in reversed(self.processes):
+            _stop(process)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class WebDriverError(AssertionError):
+    pass
+
+
+class WebDriverSession:
+    """A W3C WebDriver session on the real shell: WebKitWebDriver starts pellory and drives its main page."""
+
+    def __init__(self, desktop, args, timeout):
+        self.port = free_port()
+        self.base = f"http://127.0.0.1:{self.port}"
+        self.session = None
+        self.driver = desktop.start_process(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self._driver_up, 10, what="WebKitWebDriver")
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": BINARY, "args": args}}}}
+        value = self._request("POST", "/session", capabilities, timeout=timeout)
+        self.session = value["sessionId"]
+
+    def _driver_up(self):
+        try:
+            with urllib.request.urlopen(self.base + "/status", timeout=1) as r:
+                return r.status == 200
+        except (urllib.error.URLError, ConnectionError, OSError):
+            return False
+
+    def _request(self, method, path, body=None, timeout=TIMEOUT):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as r:
+                payload = json.loads(r.read() or b"{}")
+        except urllib.error.HTTPError as e:
+            payload = json.loads(e.read() or b"{}")
+            raise WebDriverError(f"{method} {path}: {payload.get('value', payload)}")
+        return payload.get("value")
+
+    def execute(self, script, *args):
+        """Runs ``script`` (a function body; use ``return``) in the page and returns its JSON result."""
+        return self._request("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args, timeout=TIMEOUT):
+        """Runs ``script``; it must call ``arguments[arguments.length - 1](result)`` once."""
+        return self._request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": list(args)},
+                             timeout=timeout)
+
+    def invoke(self, command, args=None):
+        """Calls a shell command through the page's bridge: ("ok", value) or ("error", error)."""
+        return tuple(self.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__FW_INTERNALS__.invoke(arguments[0], arguments[1])"
+            ".then(v => done(['ok', v]), e => done(['error', e]));", command, args or {}))
+
+    def url(self):
+        return self._request("GET", f"/session/{self.session}/url")
+
+    def wait_for_script(self, script, timeout=TIMEOUT):
+        """Waits until ``script`` returns something true in the page; returns it."""
+        return wait_for(lambda: self.execute(script), timeout, interval=0.1, what=f"page condition {script!r}")
+
+    def close(self):
+        if self.session:
+            try:
+                self._request("DELETE", f"/session/{self.session}", timeout=5)
+            except (AssertionError, OSError):
+                pass
+            self.session = None
+
+
+class ShellTestCase(unittest.TestCase):
+    """A TestCase whose every test gets a fresh Desktop as ``self.desktop`` (closed afterwards).
+
+    Set ``keyring_password`` on the class to start an unlocked keyring for each test.
+    """
+
+    keyring_password = None
+
+    def setUp(self):
+        if not BINARY:
+            self.skipTest("PELLORY_BINARY is not set")
+        self.desktop = Desktop(keyring_password=self.keyring_password)
+        self.addCleanup(self.desktop.close)
