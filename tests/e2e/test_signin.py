@@ -1,0 +1,126 @@
+"""Desktop sign-in end to end: the system browser, the pellory callback link, the keyring.
+
+The test plays the browser: it reads the address the shell handed to the URL opener, submits
+the stand-in's sign-in form and takes the pellory://auth/callback link from its redirect, then
+launches that link as a second instance, as the desktop would.
+"""
+
+import json
+import os
+import urllib.error
+import urllib.parse
+import urllib.request
+import unittest
+
+from web_shell import API_ORIGIN, BINARY, Desktop, NoRedirect, Shell, StandIn, http, wait_for
+
+EMAIL = "alex@pellory.test"
+
+
+def follow_sign_in_page(address):
+    """Submits the service's desktop sign-in form; answers the pellory link it redirects to."""
+    with urllib.request.urlopen(address, timeout=10) as page:
+        assert page.status == 200
+    query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(address).query))
+    form = urllib.parse.urlencode({**query, "email": EMAIL}).encode()
+    opener = urllib.request.build_opener(NoRedirect)
+    request = urllib.request.Request(address.split("?")[0], data=form, method="POST",
+                                     headers={"content-type": "application/x-www-form-urlencoded"})
+    try:
+        opener.open(request, timeout=10)
+    except urllib.error.HTTPError as answer:
+        assert answer.code == 303, answer.code
+        return answer.headers["location"]
+    raise AssertionError("the sign-in form did not redirect")
+
+
+def me_status(token):
+    request = urllib.request.Request(API_ORIGIN + "/api/trpc/auth.me", headers={"authorization": f"Bearer {token}"})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status
+    except urllib.error.HTTPError as answer:
+        return answer.code
+
+
+@unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
+class DesktopSignInTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        self.service = StandIn(self.desktop.env)
+        self.addCleanup(lambda: self.service.stop())
+
+    def start_shell(self):
+        shell = Shell(self.desktop)
+        self.addCleanup(shell.stop)
+        return shell
+
+    def start_sign_in(self, shell, opened_before):
+        wait_for(lambda: shell.click_button("Sign in"), what="the sign-in button")
+        urls = wait_for(lambda: len(self.desktop.opened_urls()) > opened_before and self.desktop.opened_urls(),
+                        what="the browser to be asked to open the sign-in page")
+        return urls[-1]
+
+    def test_sign_in_forged_callback_restart_and_sign_out(self):
+        shell = self.start_shell()
+        wait_for(lambda: "Sign in to Pellory" in shell.text(), what="the signed-out page")
+
+        # A callback whose state is not the one this app sent is refused and uses up the record.
+        first = self.start_sign_in(shell, 0)
+        self.assertTrue(first.startswith(API_ORIGIN + "/api/auth/desktop/login?state="), first)
+        query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(first).query))
+        self.assertEqual(query["code_challenge_method"], "S256")
+        record = json.loads(self.desktop.secret("sign-in"))
+        self.assertEqual(record["state"], query["state"])
+        forged_link = follow_sign_in_page(first).replace(query["state"], "0b5c3c39-6a0e-4c4e-9a57-3a1d2a1f0000")
+        self.assertEqual(self.desktop.launch(forged_link).returncode, 0)
+        wait_for(lambda: "That sign-in was not started from this app. Try again." in shell.text(), what="the refusal")
+        self.assertIsNone(self.desktop.secret("session"))
+        self.assertIsNone(self.desktop.secret("sign-in"))
+
+        # The real road: page → browser → pellory link → second instance → signed in.
+        token = self.sign_in(shell, 1)
+        storage = shell.script("return JSON.stringify(Object.assign({}, localStorage)) + JSON.stringify(Object.assign({}, sessionStorage))")
+        self.assertNotIn(token, storage)
+        self.assertNotIn(token, self.desktop.log_text())
+
+        # The cache comes back after a restart, with the service not answering at all.
+        wait_for(lambda: shell.async_script("""
+            const done = arguments[arguments.length - 1];
+            const open = indexedDB.open('pellory-cache');
+            open.onsuccess = () => { const tx = open.result.transaction('queries').objectStore('queries').get('query-cache');
+              tx.onsuccess = () => done(typeof tx.result === 'string' && tx.result.includes(arguments[0])); tx.onerror = () => done(false); };
+            open.onerror = () => done(false);""", EMAIL), what="the saved cache")
+        shell.stop()
+        self.service.stop()
+        shell = self.start_shell()
+        wait_for(lambda: f"Signed in as {EMAIL}" in shell.text(), what="the restored session")
+
+        # Sign-out ends the session at the service too (checked on a fresh session, since the
+        # restarted stand-in forgot the first one), and removes the token.
+        self.service = StandIn(self.desktop.env)
+        wait_for(lambda: shell.click_button("Sign out"), what="the sign-out button")
+        wait_for(lambda: self.desktop.secret("session") is None, what="the token to go")
+        token = self.sign_in(shell, 2)
+        wait_for(lambda: shell.click_button("Sign out"), what="the sign-out button")
+        wait_for(lambda: self.desktop.secret("session") is None, what="the token to go")
+        wait_for(lambda: "Sign in to Pellory" in shell.text(), what="the signed-out page")
+        self.assertEqual(me_status(token), 401)
+        self.assertNotIn(token, self.desktop.log_text())
+
+    def sign_in(self, shell, opened_before):
+        address = self.start_sign_in(shell, opened_before)
+        link = follow_sign_in_page(address)
+        self.assertTrue(link.startswith("pellory://auth/callback?code="), link)
+        self.assertEqual(self.desktop.launch(link).returncode, 0)
+        wait_for(lambda: f"Signed in as {EMAIL}" in shell.text(), what="the signed-in page")
+        token = self.desktop.secret("session")
+        self.assertTrue(token)
+        self.assertIsNone(self.desktop.secret("sign-in"))
+        self.assertEqual(me_status(token), 200)
+        return token
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,83 @@
+"""The web app boots inside the real shell and routes the shell's deep links.
+
+The main window's page is driven over WebDriver: it marks itself as running on the desktop
+host, and a pellory link launched from outside reaches its dispatcher exactly once, whether
+the shell queued it before the page subscribed, delivered it as an event afterwards, or after
+a reload of the page.
+"""
+
+import os
+import unittest
+
+from web_shell import BINARY, Desktop, Shell, StandIn, wait_for
+
+LINK_WAIT = 20.0
+
+
+@unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
+class WebBootTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        self.service = StandIn(self.desktop.env)
+        self.addCleanup(self.service.stop)
+
+    def start(self, *args):
+        shell = Shell(self.desktop, args)
+        self.addCleanup(shell.stop)
+        wait_for(lambda: shell.script("return document.documentElement.getAttribute('data-host')"), what="the boot")
+        return shell
+
+    def path(self, shell):
+        return shell.script("return location.pathname + location.search + location.hash")
+
+    def history_length(self, shell):
+        return shell.script("return history.length")
+
+    def test_desktop_host_and_main_window_page(self):
+        shell = self.start()
+        self.assertEqual(shell.script("return document.documentElement.getAttribute('data-host')"), "desktop")
+        self.assertIsNone(shell.script("return document.documentElement.getAttribute('data-ios')"))
+        self.assertTrue(shell.script("return typeof window.__PELLORY_HOST__ === 'object'"))
+        self.assertTrue(shell.url().startswith("app://localhost/"))
+
+    def test_link_queued_before_the_page_subscribed_arrives_once(self):
+        shell = self.start("pellory://signin?from=launch#top")
+        wait_for(lambda: self.path(shell) == "/signin?from=launch#top", timeout=LINK_WAIT, what="the launch link")
+        before = self.history_length(shell)
+        # Nothing else arrives later: the link was delivered only through the drained queue.
+        self.desktop.launch("pellory://quick-add?n=1")
+        wait_for(lambda: self.path(shell) == "/quick-add?n=1", timeout=LINK_WAIT, what="the second link")
+        self.assertEqual(self.history_length(shell), before + 1)
+
+    def test_link_after_subscription_and_after_reload_arrives_once(self):
+        shell = self.start()
+        wait_for(lambda: shell.script("return document.readyState") == "complete")
+        wait_for(lambda: "Sign in" in shell.text(), what="the signed-out page")
+        start = self.history_length(shell)
+        self.assertEqual(self.desktop.launch("pellory://signin?n=1").returncode, 0)
+        wait_for(lambda: self.path(shell) == "/signin?n=1", timeout=LINK_WAIT, what="the link as an event")
+        self.assertEqual(self.history_length(shell), start + 1)
+
+        shell.refresh()
+        wait_for(lambda: shell.script("return document.readyState") == "complete")
+        wait_for(lambda: shell.script("return document.documentElement.getAttribute('data-host')") == "desktop")
+        after_reload = self.history_length(shell)
+        self.desktop.launch("pellory://quick-add?n=2")
+        wait_for(lambda: self.path(shell) == "/quick-add?n=2", timeout=LINK_WAIT, what="the link after a reload")
+        self.assertEqual(self.history_length(shell), after_reload + 1)
+
+    def test_other_link_never_opens_an_acting_dialog_or_an_unknown_page(self):
+        shell = self.start()
+        wait_for(lambda: "Sign in" in shell.text(), what="the signed-out page")
+        self.desktop.launch("pellory://signin?delete=1&keep=yes")
+        wait_for(lambda: self.path(shell) == "/signin?keep=yes", timeout=LINK_WAIT, what="the link without its acting parameter")
+        here = self.path(shell)
+        self.desktop.launch("pellory://no-such-page/at-all")
+        self.desktop.launch("pellory://signin?last=1")
+        wait_for(lambda: self.path(shell) == "/signin?last=1", timeout=LINK_WAIT, what="the last link")
+        self.assertNotEqual(here, "/no-such-page/at-all")
+
+
+if __name__ == "__main__":
+    unittest.main()
