@@ -8,10 +8,15 @@ import { isShell } from "../host/hostKind";
 import { AppRoot } from "../services/AppRoot";
 import { createServices } from "../services/createServices";
 import { appVersion, createAppConfig, type BuildSettings } from "./config";
-import { createAppRouter } from "./routes";
+import { createAppRouter } from "../router";
 
 const rootElement = document.getElementById("root");
 if (!rootElement) throw new Error("Pellory: #root element is missing from index.html");
+
+// The main window asks for "index.html", which is the application root.
+if (window.location.pathname === "/index.html") {
+  window.history.replaceState(window.history.state, "", `/${window.location.search}${window.location.hash}`);
+}
 
 const config = createAppConfig(import.meta.env as BuildSettings, window.location.origin, appVersion);
 installHostAttributes();
