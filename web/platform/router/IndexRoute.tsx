@@ -1,0 +1,43 @@
+import type { Connection, Me } from "../../data/contract";
+import { useConnections } from "../../data/api";
+import { useSession } from "../../data/session";
+import { todayIn } from "../../calendar/time";
+import { ConnectionErrorScreen, SplashScreen } from "../boot/screens";
+import { useMediaQuery } from "../services/mediaQuery";
+import { RedirectTo } from "./screens";
+import { SignedOutRedirect } from "./SignedOutRedirect";
+import { stringifyRawSearch } from "./search";
+
+/** Where "/" sends a signed-in user: onboarding, or the first calendar view of today. */
+export function firstAddress(me: Me, connections: readonly Pick<Connection, "status">[], narrow: boolean, now = Date.now()): string {
+  const live = connections.filter((c) => c.status !== "disconnected");
+  const helped = me.principals.find((p) => p.kind === "delegate");
+  if (live.length === 0 && !helped) return "/onboarding";
+  const today = todayIn(me.user.timeZone, now);
+  const search = live.length === 0 && helped ? stringifyRawSearch({ p: helped.userId }) : "";
+  return `${narrow ? "/3d" : "/w"}/${today}${search}`;
+}
+
+function SignedInIndex({ me }: { me: Me }) {
+  const connections = useConnections();
+  const narrow = useMediaQuery("(max-width: 639px)");
+  if (!connections.data) {
+    if (connections.error) return <ConnectionErrorScreen error={connections.error} onRetry={() => void connections.refetch()} />;
+    return <SplashScreen />;
+  }
+  return <RedirectTo to={firstAddress(me, connections.data as Connection[], narrow)} />;
+}
+
+export function IndexRoute() {
+  const session = useSession();
+  switch (session.status) {
+    case "loading":
+      return <SplashScreen />;
+    case "signedOut":
+      return <SignedOutRedirect />;
+    case "error":
+      return <ConnectionErrorScreen error={session.error} onRetry={session.retry} />;
+    case "signedIn":
+      return <SignedInIndex me={session.me} />;
+  }
+}

@@ -1,0 +1,5 @@
+import { UnbuiltPage } from "./UnbuiltPage";
+
+export function AuditPage() {
+  return <UnbuiltPage title="Activity" />;
+}

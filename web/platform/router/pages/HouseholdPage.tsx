@@ -1,0 +1,5 @@
+import { UnbuiltPage } from "./UnbuiltPage";
+
+export function HouseholdPage() {
+  return <UnbuiltPage title="Household" />;
+}

@@ -1,0 +1,5 @@
+import { UnbuiltPage } from "./UnbuiltPage";
+
+export function InboxPage() {
+  return <UnbuiltPage title="Inbox" />;
+}

@@ -1,0 +1,5 @@
+import { UnbuiltPage } from "./UnbuiltPage";
+
+export function InvitePage() {
+  return <UnbuiltPage title="Invitation" centered />;
+}

@@ -1,0 +1,5 @@
+import { UnbuiltPage } from "./UnbuiltPage";
+
+export function OnboardingPage() {
+  return <UnbuiltPage title="Get started" centered />;
+}

@@ -1,0 +1,5 @@
+import { UnbuiltPage } from "./UnbuiltPage";
+
+export function SearchPage() {
+  return <UnbuiltPage title="Search" />;
+}

@@ -1,0 +1,11 @@
+// The app shell of a signed-in page: its context, layout, header and rail.
+export { useShell, type ShellContextValue } from "./context";
+export { ShellLayout, type ShellLayoutProps } from "./ShellLayout";
+export { DesktopLayout } from "./DesktopLayout";
+export { writableCalendars, pickDefaultCalendar, connectionStatusMarks, providerLongNames, providerMark } from "./calendars";
+export { ProviderBadge, type ProviderBadgeProps } from "./ProviderBadge";
+export { claimOverlay, useOverlayClaim, useOverlayClaims, useOverlayClaimed } from "./overlayClaims";
+export { useOnline } from "./useOnline";
+export { useInboxOpen } from "./inboxOpen";
+export { QuickAddWindow } from "./QuickAddWindow";
+export { windowDragAttribute } from "./windowDrag";
