@@ -300,7 +300,8 @@ class Desktop:
         ids = [int(line) for line in result.stdout.split()]
         if name is not None and class_name:
             ids = [i for i in ids if class_name in self.xprop(i, "WM_CLASS").lower()]
-        return ids
+        # GTK's client-leader window carries the application's name too; it leads itself.
+        return [i for i in ids if self.xprop(i, "WM_CLIENT_LEADER") != f"window id # {hex(i)}"]
 
     def window_id(self, title, visible_only=False, timeout=TIMEOUT):
         """The one window with exactly this title; waits for it."""

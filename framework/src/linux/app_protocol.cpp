@@ -73,7 +73,7 @@ void install_app_protocol(App::Impl& app) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(app.web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
-  webkit_security_manager_register_uri_scheme_as_local(security, app_scheme);
+  // (not registered as local: local schemes may not fetch their own resources)
   enable_automation(app);
 }
 

@@ -286,7 +286,10 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
 
   webkit_web_view_load_uri(w->view, app_url(config.url).c_str());
+  // A hidden window still gets its platform window now, so it exists for the desktop before it
+  // is first shown.
   if (config.visible) gtk_widget_show(widget);
+  else gtk_widget_realize(widget);
   return w;
 }
 
