@@ -1,0 +1,3 @@
+#include "lib/start.hpp"
+
+int main() { pellory::lib::start_shell(); }
