@@ -1,5 +1,9 @@
 #include "shell/windows.hpp"
 
+#include <glib.h>
+
+#include <cstdint>
+
 #include "framework/log.hpp"
 #include "shell/shell_state.hpp"
 
@@ -22,6 +26,13 @@ void show_main(App& app) {
   window->set_focus();
 }
 
+namespace {
+
+// Counts the times quick add was shown; a focus loss is acted on only if no show came after it.
+std::uint64_t quick_add_shows = 0;
+
+}  // namespace
+
 void toggle_quick_add(App& app) {
   auto window = app.window(quick_add_label);
   if (!window) {
@@ -33,6 +44,7 @@ void toggle_quick_add(App& app) {
     return;
   }
   // Centred each time, so it reappears where the user looks.
+  ++quick_add_shows;
   window->center();
   window->show();
   window->set_focus();
@@ -43,10 +55,10 @@ void handle_quick_add_shortcut(App& app, framework::global_shortcut::ShortcutSta
 }
 
 framework::Result<void> register_quick_add_shortcut(App& app) {
-  App* target = &app;
+  // The handle is copied: the one setup receives may not outlive setup.
   auto done = framework::global_shortcut::register_shortcut(
-      quick_add_accelerator, [target](const std::string&, framework::global_shortcut::ShortcutState state) {
-        handle_quick_add_shortcut(*target, state);
+      quick_add_accelerator, [app](const std::string&, framework::global_shortcut::ShortcutState state) mutable {
+        handle_quick_add_shortcut(app, state);
       });
   if (done || done.error().kind != "busy") return done;
   return framework::make_error(
@@ -54,6 +66,38 @@ framework::Result<void> register_quick_add_shortcut(App& app) {
                   "; Ctrl+Space is often the keyboard input-method switch, so free it in the input-method "
                   "settings to use it for quick add (the tray menu still opens quick add)");
 }
+
+namespace {
+
+// Releasing Ctrl+Space ends the shortcut's key grab, and the toolkit reports that as a focus
+// loss of the window the press has just shown. So a focus loss is confirmed a moment later: the
+// window hides only if it is still without focus and was not shown again meanwhile.
+constexpr guint focus_loss_confirm_ms = 150;
+
+struct PendingFocusLoss {
+  App app;
+  std::uint64_t shows;
+};
+
+gboolean confirm_focus_loss(gpointer data) {
+  auto* pending = static_cast<PendingFocusLoss*>(data);
+  if (pending->shows != quick_add_shows) return G_SOURCE_REMOVE;
+  auto window = pending->app.window(quick_add_label);
+  if (!window) {
+    logger()->warn("could not hide the quick-add window: the window is missing");
+  } else if (window->is_visible() && !window->is_focused()) {
+    window->hide();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void hide_quick_add_unless_refocused(App& app) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, focus_loss_confirm_ms, confirm_focus_loss,
+                     new PendingFocusLoss{app, quick_add_shows},
+                     [](gpointer data) { delete static_cast<PendingFocusLoss*>(data); });
+}
+
+}  // namespace
 
 void handle_window_event(App& app, const WindowEvent& event) {
   switch (event.kind) {
@@ -73,14 +117,7 @@ void handle_window_event(App& app, const WindowEvent& event) {
       return;
     }
     case WindowEventKind::blurred:
-      if (event.label == quick_add_label) {
-        auto window = app.window(quick_add_label);
-        if (!window) {
-          logger()->warn("could not hide the quick-add window: the window is missing");
-          return;
-        }
-        window->hide();
-      }
+      if (event.label == quick_add_label) hide_quick_add_unless_refocused(app);
       return;
     default:
       return;

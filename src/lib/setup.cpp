@@ -1,0 +1,76 @@
+#include "lib/setup.hpp"
+
+#include "framework/autostart.hpp"
+#include "framework/log.hpp"
+#include "framework/scheme_registration.hpp"
+#include "shell/bundle_type.hpp"
+#include "shell/launch_mode.hpp"
+#include "shell/shell_state.hpp"
+#include "shell/windows.hpp"
+#include "tray/tray_menu.hpp"
+
+namespace pellory::lib {
+
+namespace {
+
+constexpr char url_scheme[] = "pellory";
+
+framework::Result<void> register_url_scheme(framework::App& app) {
+  const auto& identity = app.context().identity;
+  auto program = framework::autostart::launcher_path();
+  if (program.empty()) return framework::make_error("not-found", "the path of the running program is unknown");
+  return framework::scheme_registration::register_schemes(
+      {identity.binary_name, identity.product_name, program, {url_scheme}});
+}
+
+void decide_launch_mode(framework::App& app, bool relaunched) {
+  auto line = shell::process_command_line();
+  std::vector<std::string> arguments(line.size() > 1 ? line.begin() + 1 : line.end(), line.end());
+  switch (shell::choose_launch_mode(arguments, relaunched, shell::tray_icon_shown(app))) {
+    case shell::LaunchMode::StayInTray:
+      shell::logger()->info("started at login; staying in the tray until opened");
+      return;
+    case shell::LaunchMode::ShowMainNoTray:
+      // Staying hidden with no icon to come back from would leave the user nothing to click.
+      shell::logger()->info("started at login, but no notification area can show the tray icon; opening the window");
+      shell::show_main(app);
+      return;
+    case shell::LaunchMode::ShowMain:
+      shell::show_main(app);
+      return;
+  }
+}
+
+}  // namespace
+
+SetupSeams shell_setup_seams(framework::App& app) {
+  framework::App* a = &app;
+  SetupSeams s;
+  // The updater's parts of setup. Until the updater fills these in, a copy behaves as one with
+  // no update support: no window-menu item, no listener, no automatic checks, no marker.
+  s.manage_updates = [] {};
+  s.bundle_type = [] { return shell::bundle_type(); };
+  s.log_feed_entries = [](shell::BundleType) {};
+  s.updates_disabled_by_policy = [] { return false; };
+  s.settle_update_stage = [](bool, bool) {};
+  s.add_updates_item_to_app_menu = [] { return framework::Result<void>{}; };  // no app-wide menu on this platform
+  s.register_updates_menu_listener = [] {};
+  s.start_update_checks = [] { return framework::Result<void>{}; };
+  s.read_relaunch_marker = [] { return false; };
+
+  s.build_tray = [a] { return tray::build_tray(*a); };
+  s.mark_tray_shown = [a] { tray::mark_tray_shown(*a); };
+  s.register_quick_add_shortcut = [a] { return shell::register_quick_add_shortcut(*a); };
+  s.subscribe_deep_links = [] {};
+  s.replay_launch_links = [](bool) {};
+  s.register_url_scheme = [a] { return register_url_scheme(*a); };
+  s.decide_launch_mode = [a](bool relaunched) { decide_launch_mode(*a, relaunched); };
+  return s;
+}
+
+framework::Result<void> setup_shell(framework::App& app) {
+  SetupRun run;
+  return run_setup_steps(setup_steps(shell_setup_seams(app)), run);
+}
+
+}  // namespace pellory::lib

@@ -1,0 +1,410 @@
+"""The two windows of the real shell under Xvfb and a private D-Bus session.
+
+Main shows at a normal start; Ctrl+Space toggles the quick-add window, which is
+undecorated, above other windows and out of the taskbar; closing main hides it
+while a notification area shows the icon and quits otherwise; a Ctrl+Space grab
+held by another program gives a warning and nothing else changes; the main
+window's placement survives a restart.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from Xlib import X, Xatom, display as xdisplay, protocol
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BINARY = os.environ.get("PELLORY_BINARY", "")
+TIMEOUT = 20.0
+ONLY_SHELL = "pellory_desktop_lib"
+
+
+def wait_for(predicate, timeout=TIMEOUT, interval=0.1, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Desktop:
+    """Xvfb, a session bus and a temporary home with every XDG folder inside it."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="pellory-e2e-")
+        self.processes = []
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            env[name] = path
+        env["GDK_BACKEND"] = "x11"
+        env["NO_AT_BRIDGE"] = "1"
+        self.env = env
+        try:
+            self._start_x()
+            self._start_bus()
+            self._start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+        self.x = xdisplay.Display(self.env["DISPLAY"])
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env)
+        os.close(write_fd)
+        self.processes.append(xvfb)
+        with os.fdopen(read_fd) as r:
+            number = r.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+    def _start_bus(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, env=self.env, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_window_manager(self):
+        """A real window manager: it focuses windows as they appear and hands focus on as they go."""
+        config = os.path.join(self.root, "config", "openbox")
+        os.makedirs(config, exist_ok=True)
+        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env=self.env)
+        self.processes.append(wm)
+        probe = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            check = probe.intern_atom("_NET_SUPPORTING_WM_CHECK")
+            wait_for(lambda: probe.screen().root.get_full_property(check, X.AnyPropertyType), what="window manager")
+        finally:
+            probe.close()
+
+    def spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def run(self, argv, timeout=10):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(5)
+        self.processes.clear()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # X11 queries ---------------------------------------------------------
+    def windows_named(self, name):
+        """Application windows with this title, wherever the window manager put them (not the
+        toolkit's hidden leader window, which has no window type)."""
+        self.x.sync()
+        found = []
+        window_type = self.x.intern_atom("_NET_WM_WINDOW_TYPE")
+
+        def walk(window, depth):
+            try:
+                children = window.query_tree().children
+            except Exception:
+                return
+            for child in children:
+                try:
+                    if child.get_wm_name() == name and child.get_full_property(window_type, X.AnyPropertyType):
+                        found.append(child)
+                        continue
+                except Exception:
+                    pass
+                if depth < 3:
+                    walk(child, depth + 1)
+
+        walk(self.x.screen().root, 0)
+        return found
+
+    def window(self, name):
+        return wait_for(lambda: (self.windows_named(name) or [None])[0], what=f"window {name!r}")
+
+    def shown(self, name):
+        return [w for w in self.windows_named(name) if self.is_viewable(w)]
+
+    def is_viewable(self, window):
+        try:
+            return window.get_attributes().map_state == X.IsViewable
+        except Exception:
+            return False
+
+    def atom_names(self, window, prop):
+        value = window.get_full_property(self.x.intern_atom(prop), X.AnyPropertyType)
+        return [] if value is None else [self.x.get_atom_name(a) for a in value.value]
+
+    def motif_decorations(self, window):
+        value = window.get_full_property(self.x.intern_atom("_MOTIF_WM_HINTS"), X.AnyPropertyType)
+        if value is None:
+            return None
+        flags, _functions, decorations = list(value.value)[:3]
+        return decorations if flags & 2 else None
+
+    def geometry(self, window):
+        g = window.get_geometry()
+        origin = window.translate_coords(self.x.screen().root, 0, 0)
+        return (-origin.x, -origin.y, g.width, g.height)
+
+    def request_close(self, window):
+        """What a window manager does for Alt+F4 or the close button: WM_DELETE_WINDOW."""
+        event = protocol.event.ClientMessage(
+            window=window, client_type=self.x.intern_atom("WM_PROTOCOLS"),
+            data=(32, [self.x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.x.flush()
+
+    def ctrl_space(self):
+        result = self.run(["xdotool", "key", "ctrl+space"])
+        if result.returncode != 0:
+            raise AssertionError("xdotool failed: " + result.stderr)
+
+
+class Shell:
+    """The real program, with its standard output (every log record) kept in a file."""
+
+    def __init__(self, desktop, *args, binary=None):
+        self.desktop = desktop
+        self.log_path = os.path.join(desktop.root, f"stdout-{time.monotonic_ns()}.log")
+        self.log_file = open(self.log_path, "wb")
+        self.process = desktop.spawn([binary or BINARY, *args], stdout=self.log_file, stderr=subprocess.STDOUT)
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_log(self, text, timeout=TIMEOUT):
+        return wait_for(lambda: text in self.log(), timeout, what=f"log line {text!r}\n--- log:\n{self.log()}")
+
+    def ready(self):
+        """Setup has finished once the main page has loaded and the launch decision is made."""
+        self.wait_log("main: loaded ")
+        return self
+
+    def exit_code(self, timeout=TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(5)
+        self.log_file.close()
+
+
+class Watcher:
+    """The test StatusNotifier watcher (a notification area that shows icons)."""
+
+    def __init__(self, desktop, host=True):
+        argv = ["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py")]
+        if not host:
+            argv.append("--no-host")
+        self.process = desktop.spawn(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline().strip()
+        if line != "ready":
+            raise RuntimeError(f"watcher did not start: {line!r}")
+
+
+GRABBER = r"""
+import sys
+from Xlib import X, XK, display
+d = display.Display()
+root = d.screen().root
+code = d.keysym_to_keycode(XK.string_to_keysym("space"))
+failed = []
+def on_error(err, request):
+    failed.append(err)
+root.grab_key(code, X.ControlMask, False, X.GrabModeAsync, X.GrabModeAsync, onerror=on_error)
+d.sync()
+print("grabbed" if not failed else "refused", flush=True)
+sys.stdin.read()
+"""
+
+
+@unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
+class WindowsTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def start(self, *args, watcher=True):
+        if watcher:
+            Watcher(self.desktop)
+        shell = Shell(self.desktop, *args)
+        self.addCleanup(shell.stop)
+        return shell.ready()
+
+    def test_normal_start_shows_main_and_keeps_quick_add_hidden(self):
+        shell = self.start()
+        main = self.desktop.window("Pellory")
+        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        self.assertEqual(self.desktop.shown("Quick Add"), [])
+        self.assertIsNone(shell.process.poll())
+
+    def test_ctrl_space_toggles_an_undecorated_topmost_quick_add_window_out_of_the_taskbar(self):
+        self.start()
+        self.assertEqual(self.desktop.shown("Quick Add"), [])
+        self.desktop.ctrl_space()
+        quick = wait_for(lambda: (self.desktop.shown("Quick Add") or [None])[0], what="quick add shown")
+        state = self.desktop.atom_names(quick, "_NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
+        self.assertEqual(self.desktop.motif_decorations(quick), 0)
+        x, y, w, h = self.desktop.geometry(quick)
+        # Centred on the 1280x1024 screen.
+        self.assertLessEqual(abs(x + w / 2 - 640), 2, (x, y, w, h))
+        self.assertLessEqual(abs(y + h / 2 - 512), 2, (x, y, w, h))
+        self.desktop.ctrl_space()
+        wait_for(lambda: not self.desktop.is_viewable(quick), what="quick add hidden")
+        self.desktop.ctrl_space()
+        wait_for(lambda: self.desktop.is_viewable(quick), what="quick add shown again")
+
+    def test_quick_add_hides_on_close_and_on_focus_loss_and_comes_back(self):
+        self.start()
+        main = self.desktop.window("Pellory")
+        self.desktop.ctrl_space()
+        quick = wait_for(lambda: (self.desktop.shown("Quick Add") or [None])[0], what="quick add shown")
+        self.desktop.request_close(quick)
+        wait_for(lambda: not self.desktop.is_viewable(quick), what="quick add hidden by close")
+        self.desktop.ctrl_space()
+        wait_for(lambda: self.desktop.is_viewable(quick), what="quick add shown after close")
+        wait_for(lambda: self.desktop.run(["xdotool", "getwindowfocus"]).stdout.strip() == str(quick.id),
+                 what="quick add focused")
+        # Focus moves to another window, as a click into another program would do.
+        self.desktop.run(["xdotool", "windowfocus", "--sync", str(main.id)])
+        wait_for(lambda: not self.desktop.is_viewable(quick), what="quick add hidden on focus loss")
+
+    def test_closing_main_hides_it_while_the_tray_icon_shows(self):
+        shell = self.start()
+        main = self.desktop.window("Pellory")
+        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        self.desktop.request_close(main)
+        wait_for(lambda: not self.desktop.is_viewable(main), what="main hidden")
+        time.sleep(0.5)
+        self.assertIsNone(shell.process.poll(), "the program must keep running")
+        self.assertNotIn("quitting", shell.log())
+        # Still there: a second start brings it back.
+        second = Shell(self.desktop)
+        self.addCleanup(second.stop)
+        self.assertEqual(second.exit_code(), 0)
+        wait_for(lambda: self.desktop.is_viewable(main), what="main shown by a second start")
+
+    def test_closing_main_quits_when_no_notification_area_can_show_the_icon(self):
+        for case, watcher_host in (("no watcher", None), ("watcher without a host", False)):
+            with self.subTest(case):
+                desktop = Desktop()
+                try:
+                    if watcher_host is not None:
+                        Watcher(desktop, host=watcher_host)
+                    shell = Shell(desktop)
+                    try:
+                        shell.ready()
+                        main = desktop.window("Pellory")
+                        wait_for(lambda: desktop.is_viewable(main), what="main shown")
+                        desktop.request_close(main)
+                        self.assertEqual(shell.exit_code(), 0, shell.log())
+                        self.assertIn("the window was closed and no tray icon shows Pellory: quitting", shell.log())
+                    finally:
+                        shell.stop()
+                finally:
+                    desktop.close()
+
+    def test_a_held_ctrl_space_gives_the_warning_and_everything_else_works(self):
+        grabber = self.desktop.spawn(["/usr/bin/python3", "-c", GRABBER], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        self.assertEqual(grabber.stdout.readline().strip(), "grabbed")
+        shell = self.start()
+        line = shell.wait_log("could not register the Ctrl+Space quick-add shortcut: ")
+        self.assertTrue(line)
+        log = shell.log()
+        warning = next(l for l in log.splitlines() if "could not register the Ctrl+Space" in l)
+        self.assertRegex(warning, r"\[pellory_desktop_lib::shell\]\[(?i:warn)")
+        self.assertIn("input-method switch", warning)
+        main = self.desktop.window("Pellory")
+        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        self.desktop.ctrl_space()
+        time.sleep(0.5)
+        self.assertEqual(self.desktop.shown("Quick Add"), [], "the key belongs to the other program")
+        self.assertIsNone(shell.process.poll())
+
+    def test_main_window_placement_survives_a_restart(self):
+        shell = self.start()
+        main = self.desktop.window("Pellory")
+        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        self.desktop.run(["xdotool", "windowsize", "--sync", str(main.id), "1000", "700"])
+        self.desktop.run(["xdotool", "windowmove", "--sync", str(main.id), "130", "70"])
+        wait_for(lambda: self.desktop.geometry(main)[2:] == (1000, 700), what="main resized")
+        placed = wait_for(lambda: self.desktop.geometry(main)[0] > 100 and self.desktop.geometry(main),
+                          what="main moved")
+        state_file = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "com.tolvex.pellory", ".window-state.json")
+
+        def saved_main():
+            try:
+                with open(state_file) as f:
+                    return json.load(f).get("main")
+            except (OSError, ValueError):
+                return None
+
+        wait_for(lambda: (saved_main() or {}).get("width") == 1000 and saved_main()["x"] > 100, what="state saved")
+        shell.stop()
+        with open(state_file) as f:
+            self.assertNotIn("quickadd", json.load(f))
+        again = Shell(self.desktop)
+        self.addCleanup(again.stop)
+        again.ready()
+        main = wait_for(lambda: self.desktop.shown("Pellory"), what="main shown again")[0]
+        wait_for(lambda: self.desktop.geometry(main) == placed,
+                 what=f"main placed as saved {placed}, now {self.desktop.geometry(main)}")
+
+    def test_corrupt_or_off_screen_state_is_handled(self):
+        folder = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "com.tolvex.pellory")
+        os.makedirs(folder)
+        state_file = os.path.join(folder, ".window-state.json")
+        with open(state_file, "w") as f:
+            f.write("{ this is not json")
+        shell = self.start()
+        self.assertIn("ignoring the window state", shell.log())
+        main = self.desktop.window("Pellory")
+        wait_for(lambda: self.desktop.is_viewable(main), what="main shown despite a corrupt file")
+        shell.stop()
+        with open(state_file, "w") as f:
+            json.dump({"main": {"x": 6000, "y": 4000, "width": 800, "height": 600}}, f)
+        again = Shell(self.desktop)
+        self.addCleanup(again.stop)
+        again.ready()
+        main = wait_for(lambda: self.desktop.shown("Pellory"), what="main shown")[0]
+        x, y, w, h = self.desktop.geometry(main)
+        self.assertTrue(0 <= x and x + w <= 1280 and 0 <= y and y + h <= 1024, (x, y, w, h))
+        self.assertIn("off every monitor", again.log())
+
+
+if __name__ == "__main__":
+    unittest.main()
