@@ -1,10 +1,10 @@
-import { useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { ExternalLink as ExternalLinkIcon, KeyRound, LogIn, Mail, MailCheck } from "lucide-react";
 import { Form } from "react-aria-components";
 import { useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import { useTRPC } from "../../data/api";
-import { useSession } from "../../data/session";
+import { sessionStateOf, useMe } from "../../data/session";
 import { AppLogo, CenteredScreen } from "../../platform/boot/screens";
 import { safeInAppPath } from "../../platform/format/paths";
 import { isShell } from "../../platform/host";
@@ -27,9 +27,23 @@ function browserLocale(): string {
 
 export function SignInPage() {
   const search = useSearch({ strict: false }) as SignInSearch;
-  const session = useSession();
+  const me = useMe();
+  const session = sessionStateOf(me);
   const returnPath = safeInAppPath(search.redirect, "/");
-  if (session.status === "signedIn") return <RedirectTo to={returnPath} />;
+  // A session restored from the saved cache may have ended at the service: only an answer
+  // fetched on this visit sends the user on.
+  const { refetch } = me;
+  const [checked, setChecked] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void refetch().finally(() => {
+      if (live) setChecked(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [refetch]);
+  if (session.status === "signedIn" && checked) return <RedirectTo to={returnPath} />;
   return <SignInScreen search={search} returnPath={returnPath} />;
 }
 

@@ -4,6 +4,7 @@ import { ConnectionErrorScreen, SplashScreen } from "../boot/screens";
 import { DesktopLayout } from "../shell/DesktopLayout";
 import { ShellLayout } from "../shell/ShellLayout";
 import { SignedOutRedirect } from "./SignedOutRedirect";
+import { useUnauthorizedCheck } from "./useUnauthorizedCheck";
 
 /**
  * The signed-in pages: sign-in for a signed-out visit, else the app shell around the route.
@@ -12,6 +13,7 @@ import { SignedOutRedirect } from "./SignedOutRedirect";
  */
 export function AuthGate() {
   const session = useSession();
+  useUnauthorizedCheck();
   switch (session.status) {
     case "loading":
       return <SplashScreen />;

@@ -7,6 +7,7 @@ import { useMediaQuery } from "../services/mediaQuery";
 import { RedirectTo } from "./screens";
 import { SignedOutRedirect } from "./SignedOutRedirect";
 import { stringifyRawSearch } from "./search";
+import { isUnauthorized, useUnauthorizedCheck } from "./useUnauthorizedCheck";
 
 /** Where "/" sends a signed-in user: onboarding, or the first calendar view of today. */
 export function firstAddress(me: Me, connections: readonly Pick<Connection, "status">[], narrow: boolean, now = Date.now()): string {
@@ -22,7 +23,7 @@ function SignedInIndex({ me }: { me: Me }) {
   const connections = useConnections();
   const narrow = useMediaQuery("(max-width: 639px)");
   if (!connections.data) {
-    if (connections.error) return <ConnectionErrorScreen error={connections.error} onRetry={() => void connections.refetch()} />;
+    if (connections.error && !isUnauthorized(connections.error)) return <ConnectionErrorScreen error={connections.error} onRetry={() => void connections.refetch()} />;
     return <SplashScreen />;
   }
   return <RedirectTo to={firstAddress(me, connections.data as Connection[], narrow)} />;
@@ -30,6 +31,7 @@ function SignedInIndex({ me }: { me: Me }) {
 
 export function IndexRoute() {
   const session = useSession();
+  useUnauthorizedCheck();
   switch (session.status) {
     case "loading":
       return <SplashScreen />;
