@@ -409,6 +409,16 @@ class WebDriverSession:
     def url(self):
         return self._request("GET", f"/session/{self.session}/url")
 
+    def switch_to(self, label):
+        """Drives the page of the window with this label from now on (both windows' pages can be driven)."""
+        def find():
+            for handle in self._request("GET", f"/session/{self.session}/window/handles"):
+                self._request("POST", f"/session/{self.session}/window", {"handle": handle})
+                if self.execute("return window.__FW_INTERNALS__ && window.__FW_INTERNALS__.windowLabel") == label:
+                    return True
+            return False
+        wait_for(find, what=f"the page of window {label!r}")
+
     def wait_for_script(self, script, timeout=TIMEOUT):
         """Waits until ``script`` returns something true in the page; returns it."""
         return wait_for(lambda: self.execute(script), timeout, interval=0.1, what=f"page condition {script!r}")

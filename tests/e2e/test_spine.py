@@ -176,6 +176,16 @@ class Pages(ShellTestCase):
                          ("error", "invalid args `event` for command `plugin:event|listen`: "
                                    "command plugin:event|listen missing required key event"))
 
+    def test_the_calling_window_is_the_view_that_sent_the_call(self):
+        self.assertEqual(self.page.invoke("plugin:window|title"), ("ok", "Pellory"))
+        self.page.switch_to("quickadd")
+        self.assertTrue(self.page.url().startswith("app://localhost/quick-add"), self.page.url())
+        self.assertEqual(self.page.invoke("plugin:window|title"), ("ok", "Quick Add"))
+        # What the page says about itself changes nothing.
+        self.assertEqual(self.page.invoke("plugin:window|title", {"label": "main"}),
+                         ("error", "invalid args `label` for command `plugin:window|title`: "
+                                   "a page may only operate its own window"))
+
     def test_events_reach_page_listeners(self):
         result = self.page.execute_async("""
             const done = arguments[arguments.length - 1];

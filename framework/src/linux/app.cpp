@@ -330,6 +330,7 @@ Result<App> AppBuilder::build(Context context) {
     if (!window) return std::move(window).error();
     app.windows.push_back(*window);
   }
+  detail::load_next_page(app);
   return handle;
 }
 

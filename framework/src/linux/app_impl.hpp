@@ -22,6 +22,7 @@ struct Window::Impl {
   WebKitUserContentManager* content = nullptr;
   std::map<std::string, int, std::less<>> listeners;  // event name -> listening handlers of the page
   bool focused = false;
+  bool page_requested = false;  // its first page load has been started
   GdkWindowState state = GdkWindowState(0);
 };
 
@@ -74,6 +75,8 @@ std::string app_url(std::string_view path);
 std::string random_key();
 std::vector<std::string> read_process_arguments();
 void dispatch_window_event(App::Impl& app, const WindowEvent& event);
+// Starts the first page load of the next window that has none yet.
+void load_next_page(App::Impl& app);
 
 }  // namespace detail
 }  // namespace framework

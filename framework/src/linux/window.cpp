@@ -159,6 +159,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
   else if (load == WEBKIT_LOAD_FINISHED) page.event = PageLoadEvent::finished;
   else return;
   if (page.event == PageLoadEvent::started) w.listeners.clear();  // a new page listens afresh
+  if (page.event == PageLoadEvent::finished) detail::load_next_page(*w.app);
   const gchar* uri = webkit_web_view_get_uri(view);
   page.url = uri ? uri : "";
   App handle = w.app->handle();
@@ -216,6 +217,17 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 
 namespace detail {
 
+// Windows load their first page one after the other, in definition order, so the first window
+// (normally the one shown at start) does not share the machine with the others' page loads.
+void load_next_page(App::Impl& app) {
+  for (auto& w : app.windows) {
+    if (w->page_requested || !w->view) continue;
+    w->page_requested = true;
+    webkit_web_view_load_uri(w->view, app_url(w->config.url).c_str());
+    return;
+  }
+}
+
 Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const WindowConfig& config) {
   auto w = std::make_shared<Window::Impl>();
   w->app = &app;
@@ -262,8 +274,14 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
 
   w->content = webkit_user_content_manager_new();
   install_bridge(app, *w);
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context, "user-content-manager",
-                                         w->content, "is-controlled-by-automation", automation_requested(), nullptr));
+  // Later windows share the first one's web process: one fewer process for every extra window.
+  WebKitWebView* related = app.windows.empty() ? nullptr : app.windows.front()->view;
+  w->view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                   w->content, "is-controlled-by-automation", automation_requested(),
+                                                   nullptr))
+                    : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
+                                                   "user-content-manager", w->content, "is-controlled-by-automation",
+                                                   automation_requested(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   webkit_settings_set_enable_developer_extras(settings, config.devtools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
@@ -285,7 +303,6 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
 
-  webkit_web_view_load_uri(w->view, app_url(config.url).c_str());
   // A hidden window still gets its platform window now, so it exists for the desktop before it
   // is first shown.
   if (config.visible) gtk_widget_show(widget);
