@@ -1,0 +1,107 @@
+#include "secrets/commands.hpp"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "framework/app.hpp"
+#include "secrets/secret_store.hpp"
+#include "secrets/secrets.hpp"
+
+namespace pellory::secrets {
+namespace {
+
+nlohmann::json error_json(const SecretsError& error) {
+  return nlohmann::json::parse(serialize_secrets_error(error));
+}
+
+KeyedQueue::Executor blocking_workers(framework::App& app) {
+  framework::Runtime* runtime = &app.runtime();
+  return [runtime](std::function<void()> work) { runtime->post_blocking(std::move(work)); };
+}
+
+template <typename T>
+SecretsResult<nlohmann::json> to_json(SecretsResult<T> result) {
+  if (auto* error = std::get_if<SecretsError>(&result)) return *error;
+  if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    auto& value = std::get<T>(result);
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+  } else {
+    return nlohmann::json(nullptr);
+  }
+}
+
+// Takes the state and the arguments in the order state, key, value; refusals are plain texts.
+struct Arguments {
+  Secrets* secrets = nullptr;
+  std::string key;
+  std::string value;
+};
+
+std::optional<Arguments> take_arguments(framework::Invoke& call, bool with_value) {
+  Arguments args;
+  args.secrets = &call.app->state<Secrets>();
+  auto key = call.arg<std::string>("key");
+  if (!key) {
+    call.reply.reject(key.error().message);
+    return std::nullopt;
+  }
+  args.key = std::move(*key);
+  if (with_value) {
+    auto value = call.arg<std::string>("value");
+    if (!value) {
+      call.reply.reject(value.error().message);
+      return std::nullopt;
+    }
+    args.value = std::move(*value);
+  }
+  return args;
+}
+
+}  // namespace
+
+void run_queued(KeyedQueue& queue, const std::string& key, KeyedQueue::Executor executor, StoreOperation operation,
+                framework::Reply reply) {
+  queue.submit(key, std::move(executor), [operation = std::move(operation), reply = std::move(reply)] {
+    SecretsResult<nlohmann::json> result = SecretsError{SecretsErrorKind::Failed, ""};
+    try {
+      result = operation();
+    } catch (const std::exception& e) {
+      result = SecretsError{SecretsErrorKind::Failed, std::string("the secrets task failed: ") + e.what()};
+    } catch (...) {
+      result = SecretsError{SecretsErrorKind::Failed, "the secrets task failed: unknown error"};
+    }
+    if (auto* error = std::get_if<SecretsError>(&result))
+      reply.reject(error_json(*error));
+    else
+      reply.resolve(std::get<nlohmann::json>(std::move(result)));
+  });
+}
+
+void secrets_get(framework::Invoke call) {
+  auto args = take_arguments(call, false);
+  if (!args) return;
+  std::string service(args->secrets->service);
+  run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
+             [service, key = args->key] { return to_json(read_secret_blocking(service, key)); }, call.reply);
+}
+
+void secrets_set(framework::Invoke call) {
+  auto args = take_arguments(call, true);
+  if (!args) return;
+  std::string service(args->secrets->service);
+  run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
+             [service, key = args->key, value = std::move(args->value)] {
+               return to_json(write_secret_blocking(service, key, value));
+             },
+             call.reply);
+}
+
+void secrets_delete(framework::Invoke call) {
+  auto args = take_arguments(call, false);
+  if (!args) return;
+  std::string service(args->secrets->service);
+  run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
+             [service, key = args->key] { return to_json(delete_secret_blocking(service, key)); }, call.reply);
+}
+
+}  // namespace pellory::secrets
