@@ -30,7 +30,7 @@ function MainRegion({ children, banner }: { children: ReactNode; banner: boolean
   return (
     <main id="main" tabIndex={-1} className="flex min-h-0 min-w-0 flex-1 flex-col outline-none">
       {banner ? <UtcPrompt user={me.user} locale={locale} /> : null}
-      <div className="min-h-0 flex-1">{children}</div>
+      <div data-routed-page className="min-h-0 flex-1">{children}</div>
     </main>
   );
 }
