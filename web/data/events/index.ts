@@ -8,3 +8,13 @@ export {
 } from "./slices";
 export { hasRunningWrites, writesSettled } from "./pending";
 export { useEventRange, combineSlices, prefetchNeighbours, type EventRange, type EventRangeArgs, type SliceState } from "./useEventRange";
+export {
+  draftView, insertDraft, moveOccurrence, findTarget, inScope, patchFields, patchedTimes, patchInScope, removeInScope,
+  type TargetedChange,
+} from "./patches";
+export {
+  createEventOptions, moveEventOptions, resizeEventOptions, updateEventOptions, deleteEventOptions, undoOptions,
+  type CreateEventVariables, type MoveEventVariables, type UpdateEventVariables, type DeleteEventVariables, type UndoVariables,
+  type WriteResultOut, type WriteKind, type WriteContext,
+} from "./writes";
+export { useCreateEvent, useMoveEvent, useResizeEvent, useUpdateEvent, useDeleteEvent, useUndoMutation } from "./hooks";

@@ -28,6 +28,9 @@ export function weekQueryOptions(client: ApiClient, principalId: string, setId: 
     queryKey: weekEventsKey(principalId, setId, weekKey) as readonly ["events", string, string | null, string],
     queryFn: async ({ signal, client: queryClient }: { signal: AbortSignal; client: QueryClient }): Promise<EventView[]> => {
       await writesSettled(queryClient, principalId, signal);
+      // Marking the slices stale when the writes settle cancels this fetch and starts
+      // a fresh one; the waiting one must not reach the service too.
+      signal.throwIfAborted();
       return (await client.events.week.query(input, { signal })) as EventView[];
     },
     staleTime: queryStaleTimeMs,
