@@ -1,6 +1,12 @@
 #include "lib/setup.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "deep_link/handler.hpp"
+#include "deep_link/inbox.hpp"
+#include "deep_link/link.hpp"
 #include "framework/autostart.hpp"
+#include "framework/url.hpp"
 #include "framework/log.hpp"
 #include "framework/scheme_registration.hpp"
 #include "shell/bundle_type.hpp"
@@ -21,6 +27,28 @@ framework::Result<void> register_url_scheme(framework::App& app) {
   if (program.empty()) return framework::make_error("not-found", "the path of the running program is unknown");
   return framework::scheme_registration::register_schemes(
       {identity.binary_name, identity.product_name, program, {url_scheme}});
+}
+
+// The links of the program's scheme among the arguments this process was started with.
+deep_link::LaunchLinks launch_links() {
+  deep_link::LaunchLinks found;
+  auto line = shell::process_command_line();
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    auto url = framework::url::parse(line[i]);
+    if (url && url->scheme == deep_link::link_scheme) found.links.push_back(*url);
+  }
+  return found;
+}
+
+void replay_launch_links(framework::App& app, bool relaunched) {
+  deep_link::DeliveryTarget target;
+  target.emit_to_main = [app](const std::string& payload) mutable -> std::optional<std::string> {
+    auto sent = app.emit_to(shell::main_label, deep_link::deep_link_event, nlohmann::json::parse(payload));
+    if (!sent) return sent.error().message;
+    return std::nullopt;
+  };
+  target.show_main = [app]() mutable { shell::show_main(app); };
+  deep_link::replay_launch_links(app.state<deep_link::Inbox>(), target, launch_links(), relaunched);
 }
 
 void decide_launch_mode(framework::App& app, bool relaunched) {
@@ -62,7 +90,7 @@ SetupSeams shell_setup_seams(framework::App& app) {
   s.mark_tray_shown = [a] { tray::mark_tray_shown(*a); };
   s.register_quick_add_shortcut = [a] { return shell::register_quick_add_shortcut(*a); };
   s.subscribe_deep_links = [] {};
-  s.replay_launch_links = [](bool) {};
+  s.replay_launch_links = [a](bool relaunched) { replay_launch_links(*a, relaunched); };
   s.register_url_scheme = [a] { return register_url_scheme(*a); };
   s.decide_launch_mode = [a](bool relaunched) { decide_launch_mode(*a, relaunched); };
   return s;

@@ -66,6 +66,12 @@ class LaunchTest(unittest.TestCase):
         support.wait_for(lambda: self.desktop.shown("Pellory"), what="main shown")
         self.assertNotIn(STAY_LINE, shell.log())
 
+    def test_a_launch_link_is_handed_on_and_main_shows(self):
+        shell = self.start("pellory://settings/x?foo=bar")
+        shell.wait_log("deep link received: pellory://settings/x?foo=***")
+        support.wait_for(lambda: self.desktop.shown("Pellory"), what="main shown")
+        self.assertNotIn("foo=bar", shell.log())
+
     def test_the_scheme_is_registered_as_the_users_default_handler(self):
         shell = self.start()
         entry = os.path.join(self.desktop.env["XDG_DATA_HOME"], "applications", "pellory-url-handler.desktop")
