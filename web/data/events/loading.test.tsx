@@ -7,8 +7,9 @@ import { createApiClient, type ApiClient } from "../api/client";
 import { TRPCProvider } from "../api/binding";
 import { weekEventsKey } from "../api/keys";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
-import type { EventView } from "../contract";
+import { uuidv7, type EventView } from "../contract";
 import {
+  useCreateEvent, useDeleteEvent, useMoveEvent, useResizeEvent, useUndoMutation, useUpdateEvent,
   cachedSlices, combineSlices, overlapsSlice, sliceRange, useEventRange, weekKeysForRange, weekQueryOptions, zonedMidnight,
   type EventRange, type EventRangeArgs, type SliceState,
 } from "./index";
@@ -228,5 +229,40 @@ describe("loading against the service", () => {
     expect(signals.at(-1)!.aborted).toBe(true);
     expect(Date.now() - started).toBeLessThan(2_500);
     expect(queryClient.getQueryState(opts.queryKey)?.data).toBeUndefined();
+  });
+
+  it("lets a screen change an event through the write hooks and see it at once", async () => {
+    type Hooks = { update: ReturnType<typeof useUpdateEvent>; kinds: unknown[] };
+    const seen: EventRange[] = [];
+    const hooks: Hooks[] = [];
+    function Screen() {
+      seen.push(useEventRange(tenDays()));
+      const update = useUpdateEvent();
+      const others = [useCreateEvent(), useMoveEvent(), useResizeEvent(), useDeleteEvent(), useUndoMutation()];
+      hooks.push({ update, kinds: others.map((m) => m.status) });
+      return null;
+    }
+    if (!root) root = createRoot(host);
+    act(() => root!.render(
+      <QueryClientProvider client={queryClient}>
+        <TRPCProvider trpcClient={api} queryClient={queryClient}><Screen /></TRPCProvider>
+      </QueryClientProvider>,
+    ));
+    await until(() => !seen.at(-1)!.isPending && !seen.at(-1)!.isFetching, "the range");
+    const focus = seen.at(-1)!.events.find((e) => "title" in e && e.title === "Focus time")!;
+    await svc.control("faults", { target: "write.update", delayMs: 400, times: 1 });
+    let done: Promise<unknown> = Promise.resolve();
+    act(() => {
+      done = hooks.at(-1)!.update.mutateAsync({
+        principalId: alex as never, clientRequestId: uuidv7() as never, eventId: focus.eventId!, instanceId: focus.instanceId,
+        scope: "instance", baseEtag: null, patch: { title: "Deep work" },
+      });
+    });
+    await until(() => seen.at(-1)!.events.some((e) => "title" in e && e.title === "Deep work"), "the optimistic title");
+    expect(hooks.at(-1)!.update.isPending).toBe(true);
+    await act(async () => { await done; });
+    await until(() => !seen.at(-1)!.isFetching, "the refetch");
+    expect(seen.at(-1)!.events.find((e) => e.instanceId === focus.instanceId)).toMatchObject({ title: "Deep work" });
+    expect(hooks.at(-1)!.kinds).toEqual(["idle", "idle", "idle", "idle", "idle"]);
   });
 });

@@ -1,12 +1,12 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { MutationObserver, QueryObserver, focusManager, type MutationOptions, type QueryClient } from "@tanstack/react-query";
+import { MutationObserver, QueryObserver, dehydrate, focusManager, hydrate, type MutationOptions, type QueryClient } from "@tanstack/react-query";
 import { httpStatusOf, isConflictError } from "../api/errors";
 import { weekEventsKey } from "../api/keys";
 import type { ApiClient } from "../api/client";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
 import { uuidv7, type EventView } from "../contract";
 import {
-  createEventOptions, deleteEventOptions, moveEventOptions, updateEventOptions, weekQueryOptions,
+  cachedSlices, createEventOptions, deleteEventOptions, moveEventOptions, undoOptions, updateEventOptions, weekQueryOptions,
   type WriteResultOut,
 } from "./index";
 import { signedIn, testQueryClient, until, type Seed } from "./testing";
@@ -326,6 +326,49 @@ describe("what each write shows", () => {
     expect((await writing).kind).toBe("proposal");
     await until(settled, "the refetch");
     expect(await weekCalls()).toBe(1);
+  });
+});
+
+describe("undo", () => {
+  it("refetches the weeks after undoing, but not while another write runs", async () => {
+    const key = await show(alex, null, WEEK);
+    const focus = titled(key, "Focus time")!;
+    await run(updateEventOptions(qc, api), { ...target(focus), patch: { title: "Deep work" } });
+    await until(settled, "the first refetch");
+    const page = await api.audit.list.query({ principalId: alex as never, limit: 5 });
+    const last = page.items[0]!;
+    await svc.control("faults", { target: "write.move", delayMs: 700, times: 1 });
+    const review = titled(key, "Design review")!;
+    const moving = run(moveEventOptions(qc, api), { ...target(review), start: timed(plus(review.start, HOUR)), end: timed(plus(review.end, HOUR)) });
+    await until(() => byId(key, review.instanceId)?.start === plus(review.start, HOUR), "the move");
+    await clearRequests();
+    const undone = await run(undoOptions(qc, api), { principalId: alex as never, auditEventId: last.id, clientRequestId: uuidv7() as never });
+    expect(undone.kind).toBe("applied");
+    await new Promise((r) => setTimeout(r, 100));
+    expect(await weekCalls()).toBe(0);
+    expect(titled(key, "Deep work")).toBeDefined();
+    await moving;
+    await until(settled, "the refetch");
+    expect(await weekCalls()).toBe(1);
+    expect(byId(key, focus.instanceId)).toMatchObject({ title: "Focus time" });
+  });
+});
+
+describe("restored slices", () => {
+  it("keep their range, so writes still change them after a restart", async () => {
+    const key = await show(alex, null, WEEK);
+    const saved = JSON.parse(JSON.stringify(dehydrate(qc)));
+    for (const s of stops) s();
+    stops = [];
+    qc.clear();
+    hydrate(qc, saved);
+    const [restored] = cachedSlices(qc, alex);
+    expect(restored).toMatchObject({ key, setId: null, from: "2026-03-02T06:00:00.000Z", to: "2026-03-09T05:00:00.000Z" });
+    const focus = titled(key, "Focus time")!;
+    await svc.control("faults", { target: "write.delete", delayMs: 300, times: 1 });
+    const deleting = run(deleteEventOptions(qc, api), target(focus));
+    await until(() => byId(key, focus.instanceId) === undefined, "the removal");
+    await deleting;
   });
 });
 
