@@ -1,0 +1,179 @@
+import { useCallback, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
+import { densityMetrics, type Density } from "../../platform/tokens/density";
+import type { OverlapMode } from "../layout/types";
+import type { DateRange } from "../time/range";
+import type { GridViewId } from "../time/views";
+import { todayIn } from "../time/instants";
+import { Agenda } from "./Agenda";
+import { ClockContext, GridContext, type GridContextValue, type ItemColour, type ItemPlacement } from "./context";
+import type { GridCapabilities, GridEvent } from "./gridEvent";
+import { MonthGrid } from "./MonthGrid";
+import { TimeGrid } from "./TimeGrid";
+
+export interface CreateRange {
+  start: string;
+  end: string;
+  allDay: boolean;
+}
+
+export interface CalendarSurfaceProps {
+  view: GridViewId;
+  range: DateRange;
+  timeZone: string;
+  secondaryTimeZone?: string | null;
+  events: readonly GridEvent[];
+  density: Density;
+  capabilities: (item: GridEvent) => GridCapabilities;
+  colorFor: (item: GridEvent) => ItemColour;
+  renderEventAction?: (item: GridEvent, placement: ItemPlacement) => ReactNode;
+  onOpen?: (id: string) => void;
+  /** Creation, moving and resizing are driven by the grid's pointer and keyboard layer. */
+  onCreate?: (range: CreateRange, laneId?: string) => void;
+  onMove?: (id: string, range: CreateRange, lane?: { laneId: string }) => void;
+  onResize?: (id: string, range: CreateRange) => void;
+  onRangeChange?: (range: DateRange) => void;
+  slotMinutes?: number;
+  snapMinutes?: number;
+  defaultEventMinutes?: number;
+  createOnClick?: boolean;
+  weekStartsOn?: 0 | 1;
+  locale?: string;
+  readOnly?: boolean;
+  overlap?: OverlapMode;
+  selectedId?: string | null;
+  maxChipsPerDay?: number;
+  "aria-label"?: string;
+  /** The clock; tests and benchmarks pin it. */
+  now?: number;
+}
+
+const CLOCK_MS = 30_000;
+
+function useClock(pinned: number | undefined): number {
+  const [now, setNow] = useState(() => pinned ?? Date.now());
+  useEffect(() => {
+    if (pinned !== undefined) {
+      setNow(pinned);
+      return;
+    }
+    const id = setInterval(() => setNow(Date.now()), CLOCK_MS);
+    return () => clearInterval(id);
+  }, [pinned]);
+  return now;
+}
+
+function useAnnouncer(): { text: string; announce: (text: string) => void } {
+  const [text, setText] = useState("");
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const announce = useCallback((next: string) => {
+    setText("");
+    if (timer.current) clearTimeout(timer.current);
+    // Cleared first, so the same text is read again.
+    timer.current = setTimeout(() => setText(next), 30);
+  }, []);
+  useEffect(() => () => {
+    if (timer.current) clearTimeout(timer.current);
+  }, []);
+  return { text, announce };
+}
+
+export const keyboardHint =
+  "Arrow keys move between time slots and events. Enter opens an event, or creates one in an empty slot; N creates. Alt (Option) with the arrow keys moves an event; add Shift to change when it ends.";
+export const readOnlyKeyboardHint = "Arrow keys move between time slots and events. Enter opens an event.";
+
+/** Every calendar view: picks the time grid, the month grid or the agenda, and provides the grid context. */
+export function CalendarSurface(props: CalendarSurfaceProps) {
+  const {
+    view, range, timeZone, secondaryTimeZone = null, events, density, capabilities, colorFor, renderEventAction, onOpen,
+    onRangeChange, slotMinutes = 30, snapMinutes = 15, weekStartsOn = 1, locale = "en-US", readOnly = false, overlap = "columns",
+    selectedId = null, maxChipsPerDay,
+  } = props;
+  const nowMs = useClock(props.now);
+  const today = useMemo(() => todayIn(timeZone, nowMs), [timeZone, nowMs]);
+  const { text, announce } = useAnnouncer();
+  const hintId = useId();
+  const rootRef = useRef<HTMLDivElement>(null);
+
+  const effectiveCapabilities = useCallback(
+    (item: GridEvent): GridCapabilities => {
+      const c = capabilities(item);
+      if (readOnly || item.readOnly) return { move: false, resize: false, open: c.open };
+      return c;
+    },
+    [capabilities, readOnly],
+  );
+
+  const open = useCallback(
+    (id: string) => {
+      onOpen?.(id);
+    },
+    [onOpen],
+  );
+
+  const context = useMemo<GridContextValue>(
+    () => ({
+      timeZone, secondaryTimeZone, locale, density, hourHeight: densityMetrics[density].hourHeight, slotMinutes, snapMinutes,
+      colorFor, capabilities: effectiveCapabilities, renderEventAction, open, announce, hintId, selectedId,
+    }),
+    [timeZone, secondaryTimeZone, locale, density, slotMinutes, snapMinutes, colorFor, effectiveCapabilities, renderEventAction, open, announce, hintId, selectedId],
+  );
+  const clock = useMemo(() => ({ nowMs, today }), [nowMs, today]);
+
+  // Printed calendars are always light.
+  useEffect(() => {
+    const el = rootRef.current;
+    if (!el) return;
+    let previous: string | null = null;
+    const before = () => {
+      previous = el.getAttribute("data-theme");
+      el.setAttribute("data-theme", "light");
+    };
+    const after = () => {
+      if (previous === null) el.removeAttribute("data-theme");
+      else el.setAttribute("data-theme", previous);
+    };
+    window.addEventListener("beforeprint", before);
+    window.addEventListener("afterprint", after);
+    return () => {
+      window.removeEventListener("beforeprint", before);
+      window.removeEventListener("afterprint", after);
+    };
+  }, []);
+
+  const label = props["aria-label"];
+  let body: ReactNode;
+  if (view === "month") body = <MonthGrid range={range} events={events} {...(maxChipsPerDay !== undefined ? { maxChipsPerDay } : {})} {...(label ? { label } : {})} />;
+  else if (view === "agenda") body = <Agenda range={range} events={events} {...(label ? { label } : {})} />;
+  else
+    body = (
+      <TimeGrid
+        view={view === "lanes" ? "day" : view}
+        range={range}
+        events={events}
+        weekStartsOn={weekStartsOn}
+        overlap={overlap}
+        slotMinutes={slotMinutes}
+        {...(label ? { label } : {})}
+        {...(onRangeChange ? { onRangeChange } : {})}
+      />
+    );
+
+  return (
+    <GridContext.Provider value={context}>
+      <ClockContext.Provider value={clock}>
+        <div ref={rootRef} className="calendar-surface relative flex h-full min-h-0 w-full flex-col text-fg" data-view={view}>
+          {body}
+          <span id={hintId} hidden>
+            {readOnly ? readOnlyKeyboardHint : keyboardHint}
+          </span>
+          <div className="sr-only" aria-live="polite" role="status">
+            {text}
+          </div>
+        </div>
+      </ClockContext.Provider>
+    </GridContext.Provider>
+  );
+}
+
+/** The grid context provider, for grid parts rendered outside a surface (tests, previews). */
+export const CalendarGrid = GridContext.Provider;

@@ -1,0 +1,191 @@
+import { useCallback, useEffect, useMemo } from "react";
+import { Link } from "react-aria-components";
+import { useRouterState } from "@tanstack/react-router";
+import { findConferenceLink } from "../../data/contract/conference";
+import type { EventView } from "../../data/contract";
+import { usePreferences } from "../../platform/preferences/preferences";
+import { resolveDensity } from "../../platform/tokens/density";
+import { useCoarsePointer } from "../../platform/services/mediaQuery";
+import { useShell } from "../../platform/shell/context";
+import { errorMessage } from "../../platform/messages/messages";
+import { buttonClassName } from "../../platform/ui/classes";
+import { isIsoDate } from "../../data/contract/time";
+import { addDays, daysBetween } from "../layout/dates";
+import { isYearMonth } from "../time/instants";
+import { useLastLocation } from "../time/lastLocation";
+import { useNavigateCalendar, useSearchPatch } from "../time/navigation";
+import type { DateRange } from "../time/range";
+import { anchorMonth, isTimeGridView, periodRange, stepDays, type ViewId } from "../time/views";
+import { CalendarSurface } from "./CalendarSurface";
+import type { ItemColour, ItemPlacement } from "./context";
+import { gridCapabilities, toGridItem, type GridEvent } from "./gridEvent";
+import { JoinButton } from "./JoinButton";
+import { useRangeEvents } from "./useRangeEvents";
+import { openMeetingLink } from "./openLink";
+
+export interface CalendarViewProps {
+  view: ViewId;
+  /** The route's date (a month route passes its first day); absent or not a real date redirects to today. */
+  anchor: string | undefined;
+}
+
+/** The route's view and raw date, read from the address. */
+export function routeViewOf(pathname: string, searchStr: string): CalendarViewProps | null {
+  const [, kind = "", value = ""] = pathname.split("/");
+  switch (kind) {
+    case "w":
+      return { view: "week", anchor: value };
+    case "d":
+      return { view: "day", anchor: value };
+    case "3d":
+      return { view: "3day", anchor: value };
+    case "m":
+      return { view: "month", anchor: isYearMonth(value) ? `${value}-01` : undefined };
+    case "a":
+      return { view: "agenda", anchor: new URLSearchParams(searchStr).get("date") ?? undefined };
+    default:
+      return null;
+  }
+}
+
+/** The calendar route's page: the view and date come from the address. */
+export function CalendarRouteView() {
+  const pathname = useRouterState({ select: (s) => s.location.pathname });
+  const searchStr = useRouterState({ select: (s) => s.location.searchStr });
+  const props = routeViewOf(pathname, searchStr);
+  if (!props) return null;
+  return <CalendarView view={props.view} anchor={props.anchor} />;
+}
+
+function loadedRange(view: ViewId, range: DateRange): DateRange {
+  if (!isTimeGridView(view)) return range;
+  const step = stepDays(view, range);
+  return { start: addDays(range.start, -step), days: range.days + 2 * step };
+}
+
+export function CalendarView({ view, anchor }: CalendarViewProps) {
+  const shell = useShell();
+  const navigateCalendar = useNavigateCalendar();
+  const patchSearch = useSearchPatch();
+  const selectedId = useRouterState({ select: (s) => new URLSearchParams(s.location.searchStr).get("e") });
+  const valid = anchor !== undefined && isIsoDate(anchor);
+
+  useEffect(() => {
+    if (valid) return;
+    const today = shell.today;
+    navigateCalendar({ view, anchor: view === "month" ? `${today.slice(0, 7)}-01` : today }, { replace: true });
+  }, [valid, view, shell.today, navigateCalendar]);
+
+  const location = useMemo(() => ({ view, anchor: valid ? (anchor as string) : shell.today }), [view, anchor, valid, shell.today]);
+  const remember = useLastLocation((s) => s.remember);
+  useEffect(() => {
+    if (valid) remember(location);
+  }, [valid, location, remember]);
+
+  const range = useMemo(() => periodRange(location, shell.weekStartsOn), [location, shell.weekStartsOn]);
+  const loaded = useMemo(() => loadedRange(view, range), [view, range]);
+  const slices = useRangeEvents({
+    principalId: shell.principal.userId,
+    setId: shell.activeSet?.id ?? null,
+    timeZone: shell.timeZone,
+    weekStartsOn: shell.weekStartsOn,
+    range: loaded,
+    enabled: valid,
+  });
+
+  const hidden = usePreferences((s) => s.hiddenCalendars);
+  const overlap = usePreferences((s) => s.overlap);
+  const densityPref = usePreferences((s) => s.density);
+  const coarse = useCoarsePointer();
+  const density = resolveDensity(densityPref, coarse);
+
+  const { items, views, joinLinks } = useMemo(() => {
+    const byId = new Map<string, EventView>();
+    const links = new Map<string, string>();
+    const out: GridEvent[] = [];
+    for (const v of slices.events) {
+      if (hidden[v.calendarId]) continue;
+      const item = toGridItem(v, shell.calendarsById.get(v.calendarId), shell.principal.displayName, shell.me.user.id);
+      byId.set(item.id, v);
+      if (v.redaction === "full" && !v.allDay && item.status !== "cancelled" && item.status !== "declined") {
+        const link = findConferenceLink(v);
+        if (link) links.set(item.id, link.url);
+      }
+      out.push(item);
+    }
+    return { items: out, views: byId, joinLinks: links };
+  }, [slices.events, hidden, shell.calendarsById, shell.principal.displayName, shell.me.user.id]);
+
+  const capabilities = useCallback((item: GridEvent) => gridCapabilities(views.get(item.id)), [views]);
+  const colorFor = useCallback((item: GridEvent): ItemColour => ({ kind: "calendar", hue: shell.hues.get(item.calendarId) ?? "blue" }), [shell.hues]);
+  const renderEventAction = useCallback(
+    (item: GridEvent, placement: ItemPlacement) => {
+      const url = joinLinks.get(item.id);
+      if (!url) return null;
+      return (
+        <JoinButton url={url} title={item.title} start={item.start} end={item.end} placement={placement}
+          onJoin={(u) => void openMeetingLink(u)} />
+      );
+    },
+    [joinLinks],
+  );
+
+  const onOpen = useCallback((id: string) => patchSearch({ e: id }), [patchSearch]);
+  const onRangeChange = useCallback(
+    (next: DateRange) => {
+      if (view === "month") {
+        navigateCalendar({ view, anchor: `${anchorMonth(next)}-01` });
+        return;
+      }
+      navigateCalendar({ view, anchor: addDays(location.anchor, daysBetween(range.start, next.start)) });
+    },
+    [view, navigateCalendar, location.anchor, range.start],
+  );
+
+  const showError = Boolean(slices.error) && items.length === 0;
+  const noCalendars = shell.calendarsReady && shell.calendars.length === 0;
+
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-testid="calendar-view" data-view={view} data-anchor={location.anchor}>
+      <div aria-hidden className="relative h-0.5 shrink-0 overflow-hidden">
+        {slices.isFetching ? <div className="absolute inset-0 animate-pulse bg-accent" data-testid="loading-bar" /> : null}
+      </div>
+      {showError ? (
+        <div role="alert" className="mx-3 my-2 rounded-card border border-danger-border bg-danger-bg px-3 py-2 text-sm text-danger">
+          {"Couldn\u2019t load events. "}
+          {errorMessage(slices.error)}
+        </div>
+      ) : null}
+      {noCalendars ? (
+        <div className="mx-3 my-2 flex items-center justify-between gap-3 rounded-card border border-border bg-surface-1 px-3 py-2 text-sm">
+          <span>Connect Google, Microsoft or Zoho to see your events here.</span>
+          <Link href="/onboarding" className={buttonClassName("primary", "sm")}>
+            Connect calendars
+          </Link>
+        </div>
+      ) : null}
+      <div className="min-h-0 flex-1">
+        <CalendarSurface
+          view={view}
+          range={range}
+          timeZone={shell.timeZone}
+          secondaryTimeZone={shell.secondaryTimeZone}
+          events={items}
+          density={density}
+          capabilities={capabilities}
+          colorFor={colorFor}
+          renderEventAction={renderEventAction}
+          onOpen={onOpen}
+          onRangeChange={onRangeChange}
+          slotMinutes={30}
+          snapMinutes={15}
+          defaultEventMinutes={30}
+          weekStartsOn={shell.weekStartsOn}
+          locale={shell.locale}
+          overlap={overlap}
+          selectedId={selectedId}
+        />
+      </div>
+    </div>
+  );
+}

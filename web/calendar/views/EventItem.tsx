@@ -1,0 +1,78 @@
+import { memo, type CSSProperties } from "react";
+import { EventPill } from "../../platform/ui/EventPill";
+import { Badge } from "../../platform/ui/Badge";
+import { classNames } from "../../platform/ui/classes";
+import { useGrid } from "./context";
+import type { GridEvent } from "./gridEvent";
+import { itemDescription } from "./texts";
+
+export interface EventItemProps {
+  item: GridEvent;
+  placement: "block" | "chip";
+  timeLabel?: string;
+  durationMinutes?: number;
+  column?: number;
+  eventKey: string;
+  style?: CSSProperties;
+  className?: string;
+  /** Chips narrower than 11rem leave the status badge out. */
+  wideChip?: boolean;
+  tabbable?: boolean;
+}
+
+/** One event in the grid: the design system's pill with the grid's data attributes and texts. */
+export const EventItem = memo(function EventItem({
+  item, placement, timeLabel, durationMinutes, column, eventKey, style, className, wideChip = false, tabbable = true,
+}: EventItemProps) {
+  const grid = useGrid();
+  const caps = grid.capabilities(item);
+  const colour = grid.colorFor(item);
+  const movable = caps.move;
+  const descriptionId = `desc-${placement}-${eventKey}`;
+  const compact = placement === "chip" || (durationMinutes ?? 0) < 45;
+  const statusBadge =
+    compact && wideChip && (item.status === "proposed" || item.status === "tentative") ? (
+      <Badge size="sm" variant="outline" className="ml-1">{item.status === "proposed" ? "Proposed" : "Tentative"}</Badge>
+    ) : null;
+  const action = grid.renderEventAction?.(item, placement);
+  return (
+    <div
+      className={classNames("group absolute", movable && "cursor-grab", className)}
+      style={style}
+      data-event-key={eventKey}
+      data-event-id={item.id}
+      data-column={column}
+      data-movable={movable ? "true" : "false"}
+      data-calendar-id={item.calendarId}
+    >
+      <EventPill
+        title={item.title}
+        {...(timeLabel ? { timeLabel } : {})}
+        {...(durationMinutes !== undefined ? { durationMinutes } : {})}
+        {...(item.visibility === "full" && item.location ? { location: item.location } : {})}
+        {...(colour.kind === "person" ? { personHue: colour.hue, personFill: colour.fill ?? 1 } : { hue: colour.hue })}
+        status={item.status}
+        visibility={item.visibility === "busy" ? "busy" : "full"}
+        readOnly={item.readOnly}
+        {...(item.proposedBy ? { proposedBy: item.proposedBy } : {})}
+        layout={placement}
+        isSelected={grid.selectedId === item.id}
+        {...(placement === "block" && !compact && item.status === "tentative"
+          ? { badge: <Badge size="sm" variant="outline">Tentative</Badge> }
+          : {})}
+        excludeFromTabOrder={!tabbable}
+        aria-describedby={`${descriptionId} ${movable ? grid.hintId : ""}`.trim()}
+        className={movable ? "cursor-grab" : undefined}
+        onPress={() => {
+          if (caps.open) grid.open(item.id);
+          else grid.announce(`No details available for ${item.visibility === "busy" ? "Busy" : item.title}`);
+        }}
+      />
+      {statusBadge ? <span className="pointer-events-none absolute top-0.5 right-1">{statusBadge}</span> : null}
+      {action ? <span className="absolute right-1 bottom-1">{action}</span> : null}
+      <span id={descriptionId} hidden>
+        {itemDescription(item, caps, grid.timeZone, grid.locale)}
+      </span>
+    </div>
+  );
+});

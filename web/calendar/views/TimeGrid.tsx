@@ -1,0 +1,512 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { AlertTriangle, ChevronsDownUp, ChevronsUpDown } from "lucide-react";
+import { Button as AriaButton } from "react-aria-components";
+import { classNames } from "../../platform/ui/classes";
+import { stepRange } from "../time/views";
+import type { DateRange } from "../time/range";
+import type { OverlapMode } from "../layout/types";
+import { dayBounds } from "../layout/days";
+import { rangeTitle } from "../time/views";
+import { toAxisMinute, type TimeAxis } from "./axis";
+import { useGrid, useGridClock } from "./context";
+import { EventItem } from "./EventItem";
+import type { GridEvent } from "./gridEvent";
+import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type PaneModel } from "./timeGridModel";
+import {
+  compactRange, dayNumber, hourLabel, longDay, nowTime, secondaryLabel, shortWeekday, zoneShortName, plural,
+} from "./texts";
+
+export interface TimeGridProps {
+  view: "day" | "3day" | "week";
+  range: DateRange;
+  events: readonly GridEvent[];
+  weekStartsOn: 0 | 1;
+  overlap: OverlapMode;
+  slotMinutes: number;
+  label?: string;
+  onRangeChange?: (range: DateRange) => void;
+}
+
+const HEADER_HEIGHT = 48;
+const ROW = 26;
+
+function isWeekend(date: string): boolean {
+  const d = new Date(`${date}T12:00:00Z`).getUTCDay();
+  return d === 0 || d === 6;
+}
+
+function axisPx(minutes: number, hourHeight: number): number {
+  return (minutes * hourHeight) / 60;
+}
+
+function clocksBadge(lengthMinutes: number): string | null {
+  if (lengthMinutes === 1440) return null;
+  const hours = Math.abs(lengthMinutes - 1440) / 60;
+  const text = Number.isInteger(hours) ? String(hours) : hours.toFixed(1);
+  return lengthMinutes < 1440 ? `Clocks +${text}h` : `Clocks \u2212${text}h`;
+}
+
+export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinutes, label, onRangeChange }: TimeGridProps) {
+  const grid = useGrid();
+  const clock = useGridClock();
+  const cacheRef = useRef<PaneCache | null>(null);
+  cacheRef.current ??= new PaneCache();
+  const [expanded, setExpanded] = useState(false);
+
+  const options = useMemo(
+    () => ({ timeZone: grid.timeZone, slotMinutes, overlap, density: grid.density, hourHeightPx: grid.hourHeight }),
+    [grid.timeZone, slotMinutes, overlap, grid.density, grid.hourHeight],
+  );
+  const panes = useMemo(() => {
+    const cache = cacheRef.current as PaneCache;
+    const ranges = [stepRange(view, range, -1, weekStartsOn), range, stepRange(view, range, 1, weekStartsOn)];
+    const built = ranges.map((r) => cache.pane(events, r, options));
+    cache.sweep();
+    return built;
+  }, [events, range, view, weekStartsOn, options]);
+
+  const rowCount = Math.max(...panes.map((p) => p.allDay.rowCount));
+  const allDayHeight = allDayRowHeight(rowCount, expanded);
+  const stickyHeight = HEADER_HEIGHT + allDayHeight;
+
+  const scroller = useRef<HTMLDivElement>(null);
+  const centre = useCallback(() => {
+    const el = scroller.current;
+    if (el) el.scrollLeft = el.clientWidth;
+  }, []);
+  useLayoutEffect(centre, [centre, range.start, range.days]);
+  // Initial vertical position, once per surface (retried until the container has a size).
+  const scrolledOnce = useRef(false);
+  const scrollTries = useRef(0);
+  const current = panes[1] as PaneModel;
+  const initialScroll = useRef<() => void>(() => {});
+  initialScroll.current = () => {
+    const el = scroller.current;
+    if (!el || scrolledOnce.current || el.clientHeight === 0) return;
+    if (el.scrollHeight <= el.clientHeight && scrollTries.current < 10) {
+      // Content not laid out yet: try again on the next frame.
+      scrollTries.current += 1;
+      requestAnimationFrame(() => initialScroll.current());
+      return;
+    }
+    scrolledOnce.current = true;
+    const axis = current.axis;
+    let targetAxis: number;
+    if (current.columns.some((c) => c.date === clock.today)) {
+      const bounds = dayBounds(clock.today, grid.timeZone);
+      const elapsed = (clock.nowMs - bounds.startEpochMs) / 60_000;
+      targetAxis = Math.max(axis.start, Math.floor((toAxisMinute(axis, clock.today, elapsed) - 180) / 60) * 60);
+    } else {
+      const first = current.columns[0]?.date ?? range.start;
+      targetAxis = toAxisMinute(axis, first, 7 * 60);
+    }
+    el.scrollTop = Math.max(0, axisPx(targetAxis - axis.start, grid.hourHeight) - 8);
+  };
+  useLayoutEffect(() => initialScroll.current());
+  useEffect(() => {
+    const el = scroller.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const ro = new ResizeObserver(() => {
+      centre();
+      initialScroll.current();
+    });
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [centre]);
+
+  // Paging by horizontal scroll: act when it settles.
+  const settle = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const onScroll = useCallback(() => {
+    if (!onRangeChange) return;
+    if (settle.current) clearTimeout(settle.current);
+    settle.current = setTimeout(() => {
+      const el = scroller.current;
+      if (!el) return;
+      const w = el.clientWidth;
+      if (el.scrollLeft < w * 0.5) onRangeChange(panes[0]?.range as DateRange);
+      else if (el.scrollLeft > w * 1.5) onRangeChange(panes[2]?.range as DateRange);
+    }, 140);
+  }, [onRangeChange, panes]);
+  useEffect(() => () => {
+    if (settle.current) clearTimeout(settle.current);
+  }, []);
+
+  const gridLabel = label ?? rangeTitle(range, grid.locale);
+  const gutterWidth = grid.secondaryTimeZone ? "calc(var(--gutter-width) + 44px)" : "var(--gutter-width)";
+
+  return (
+    <div
+      ref={scroller}
+      onScroll={onScroll}
+      data-testid="time-grid"
+      className={classNames(
+        "time-grid relative flex h-full min-h-0 w-full overflow-auto overscroll-contain bg-surface-0",
+        onRangeChange && "snap-x snap-mandatory",
+      )}
+      style={{ scrollPaddingTop: stickyHeight, "--gutter": gutterWidth } as CSSProperties}
+    >
+      {panes.map((pane, i) => (
+        <Pane
+          key={pane.range.start}
+          pane={pane}
+          position={i === 1 ? "current" : i === 0 ? "previous" : "next"}
+          label={i === 1 ? gridLabel : rangeTitle(pane.range, grid.locale)}
+          allDayHeight={allDayHeight}
+          rowCount={rowCount}
+          expanded={expanded}
+          onToggle={() => setExpanded((v) => !v)}
+          onExpand={() => setExpanded(true)}
+        />
+      ))}
+    </div>
+  );
+}
+
+interface PaneProps {
+  pane: PaneModel;
+  position: "previous" | "current" | "next";
+  label: string;
+  allDayHeight: number;
+  rowCount: number;
+  expanded: boolean;
+  onToggle: () => void;
+  onExpand: () => void;
+}
+
+function Pane({ pane, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand }: PaneProps) {
+  const grid = useGrid();
+  const clock = useGridClock();
+  const inactive = position !== "current";
+  const bodyHeight = axisPx(pane.axis.length, grid.hourHeight);
+  const n = pane.columns.length;
+  const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
+  const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
+  const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
+  return (
+    <section
+      aria-label={label}
+      aria-hidden={inactive || undefined}
+      inert={inactive || undefined}
+      data-pane={position}
+      data-range-start={pane.range.start}
+      className={classNames(
+        "pane relative flex w-full shrink-0 grow-0 basis-full self-start snap-start snap-always flex-col",
+        inactive && "[content-visibility:auto] [contain-intrinsic-size:auto_100vw_auto_1600px]",
+      )}
+    >
+      <div className="sticky top-0 z-(--z-sticky) shrink-0 bg-surface-0">
+        <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: HEADER_HEIGHT }}>
+          <div className="flex flex-col items-end justify-end pr-2 pb-1 text-2xs text-fg-subtle">
+            <span>{zoneName}</span>
+            {secondName ? <span>{secondName}</span> : null}
+          </div>
+          {pane.columns.map((col) => {
+            const isToday = col.date === clock.today;
+            const length = pane.columnLayouts[col.index]?.dayLengthMinutes ?? 1440;
+            const badge = clocksBadge(length);
+            return (
+              <div
+                key={col.key}
+                data-date={col.date}
+                data-column-header
+                className="flex flex-col items-center justify-center gap-0.5 border-l border-grid-line"
+              >
+                <span className="sr-only">{longDay(col.date, grid.locale)}</span>
+                <span aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
+                  {shortWeekday(col.date, grid.locale).toUpperCase()}
+                </span>
+                <span className="flex items-center gap-1">
+                  <span
+                    aria-hidden
+                    className={classNames(
+                      "grid h-6 min-w-6 place-items-center rounded-full px-1 text-sm font-semibold tabular",
+                      isToday ? "bg-accent text-on-accent" : "text-fg",
+                    )}
+                  >
+                    {dayNumber(col.date)}
+                  </span>
+                  {badge ? (
+                    <span className="inline-flex items-center gap-0.5 rounded-pill-sm bg-warn-bg px-1 text-2xs font-medium text-warn" data-testid="clocks-badge">
+                      <AlertTriangle size={10} aria-hidden />
+                      {badge}
+                    </span>
+                  ) : null}
+                </span>
+              </div>
+            );
+          })}
+        </div>
+        <AllDayRow pane={pane} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} />
+      </div>
+      <div className="relative grid shrink-0" style={{ gridTemplateColumns: colTemplate, height: bodyHeight }}>
+        <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
+        {pane.columns.map((col) => (
+          <Column key={col.key} pane={pane} index={col.index} interactive={!inactive} />
+        ))}
+      </div>
+    </section>
+  );
+}
+
+function AllDayRow({
+  pane, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive,
+}: {
+  pane: PaneModel; height: number; rowCount: number; expanded: boolean; onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean;
+}) {
+  const grid = useGrid();
+  const n = pane.columns.length;
+  const { shown, collapsed } = allDayRowsShown(rowCount, expanded);
+  const hidden = collapsed ? hiddenAllDayCounts(pane.allDay.chips, n, shown) : [];
+  return (
+    <div role="group" aria-label="All-day events" className="grid border-b border-grid-line-strong" style={{ gridTemplateColumns: colTemplate, height }} data-testid="all-day-row">
+      <div className="flex flex-col items-end gap-1 pt-1 pr-2 text-2xs text-fg-subtle">
+        <span>all-day</span>
+        {rowCount > 4 ? (
+          <AriaButton
+            aria-label={expanded ? "Collapse all-day events" : "Show all all-day events"}
+            onPress={onToggle}
+            excludeFromTabOrder={!interactive}
+            className="grid h-5 w-5 place-items-center rounded-pill-sm text-fg-muted outline-none data-focus-visible:outline-2 data-focus-visible:outline-ring data-hovered:bg-surface-hover"
+          >
+            {expanded ? <ChevronsDownUp size={12} aria-hidden /> : <ChevronsUpDown size={12} aria-hidden />}
+          </AriaButton>
+        ) : null}
+      </div>
+      <div className="relative border-l border-grid-line" style={{ gridColumn: `2 / span ${n}` }}>
+        {pane.columns.map((c) => (
+          <div
+            key={c.key}
+            aria-hidden
+            className={classNames("absolute inset-y-0 border-l border-grid-line first:border-l-0", isWeekend(c.date) && "bg-surface-sunken/40")}
+            style={{ left: `${(c.index / n) * 100}%`, width: `${100 / n}%` }}
+          />
+        ))}
+        {pane.allDay.chips
+          .filter((chip) => chip.row < shown)
+          .map((chip) => (
+            <EventItem
+              key={chip.key}
+              item={chip.event}
+              placement="chip"
+              eventKey={chip.key}
+              column={chip.startColumn}
+              tabbable={interactive}
+              wideChip={chip.spanColumns >= 2}
+              style={{
+                top: 3 + chip.row * ROW,
+                left: `calc(${(chip.startColumn / n) * 100}% + 2px)`,
+                width: `calc(${(chip.spanColumns / n) * 100}% - 4px)`,
+                height: 24,
+              }}
+            />
+          ))}
+        {collapsed
+          ? hidden.map((count, c) =>
+              count > 0 ? (
+                <AriaButton
+                  key={`more-${c}`}
+                  onPress={onExpand}
+                  excludeFromTabOrder={!interactive}
+                  aria-label={`${count} more all-day ${plural(count, "event", "events")}, ${longDay(pane.columns[c]?.date ?? "", grid.locale)}`}
+                  className="absolute h-[22px] truncate rounded-pill-sm px-1.5 text-left text-xs font-medium text-fg-muted outline-none data-focus-visible:outline-2 data-focus-visible:outline-ring data-hovered:bg-surface-hover"
+                  style={{ top: 3 + shown * ROW + 4, left: `calc(${(c / n) * 100}% + 2px)`, width: `calc(${100 / n}% - 4px)` }}
+                  data-testid="all-day-more"
+                >
+                  +{count} more
+                </AriaButton>
+              ) : null,
+            )
+          : null}
+      </div>
+    </div>
+  );
+}
+
+function Gutter({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
+  const grid = useGrid();
+  const clock = useGridClock();
+  const refDate = dates.includes(clock.today) ? clock.today : (dates[0] as string);
+  const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
+  const nowAxis = nowAxisMinute(axis, clock, grid.timeZone, dates);
+  let previousOffset: string | null = null;
+  const labels = axis.slots.map((slot, i) => {
+    const date = pickDateFor(axis, dates, refDate, slot.start);
+    const instant = slotInstant(axis, date, slot.start, grid.timeZone);
+    const offsetName = zoneShortName(grid.timeZone, instant, grid.locale);
+    const changed = previousOffset !== null && previousOffset !== offsetName;
+    previousOffset = offsetName;
+    if (!(slot.start > axis.start && slot.start < axis.end)) return null;
+    if (nowAxis !== null && Math.abs(nowAxis - slot.start) <= 14) return null;
+    const next = axis.slots[i + 1];
+    const showZone = slot.repeated || Boolean(next?.repeated) || changed;
+    return (
+      <div
+        key={`${slot.hour}${slot.repeated ? "r" : ""}`}
+        className={classNames("absolute right-2 -translate-y-1/2 text-right text-2xs leading-none tabular", slot.repeated ? "text-warn" : "text-fg-subtle")}
+        style={{ top: axisPx(slot.start - axis.start, grid.hourHeight) }}
+        data-hour={slot.hour}
+        data-repeated={slot.repeated || undefined}
+      >
+        {hourLabel(slot.hour, grid.locale)}
+        {showZone ? <span className="ml-1">{offsetName}</span> : null}
+        {grid.secondaryTimeZone ? <span className="block text-fg-subtle">{secondaryLabel(instant, grid.secondaryTimeZone, grid.locale)}</span> : null}
+      </div>
+    );
+  });
+  return (
+    <div className="relative select-none" data-testid="gutter">
+      <span className="sr-only">Time, {zoneName}</span>
+      {labels}
+      {nowAxis !== null ? (
+        <div
+          className="absolute right-1 z-(--z-now-line) -translate-y-1/2 rounded-pill-sm bg-danger-solid px-1 text-2xs font-semibold text-on-danger-solid tabular"
+          style={{ top: axisPx(nowAxis - axis.start, grid.hourHeight) }}
+          data-testid="now-label"
+        >
+          {nowTime(clock.nowMs, grid.timeZone, grid.locale)}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+function pickDateFor(axis: TimeAxis, dates: string[], preferred: string, axisMinute: number): string {
+  const inGap = (date: string) => (axis.days.get(date)?.gaps ?? []).some((g) => axisMinute >= g.start && axisMinute < g.end);
+  if (!inGap(preferred)) return preferred;
+  return dates.find((d) => !inGap(d)) ?? preferred;
+}
+
+function slotInstant(axis: TimeAxis, date: string, axisMinute: number, zone: string): number {
+  const mapping = axis.days.get(date);
+  const bounds = dayBounds(date, zone);
+  let elapsed = axisMinute;
+  if (mapping) {
+    for (const s of mapping.segments) {
+      if (axisMinute >= s.axisStart && axisMinute < s.axisStart + (s.elapsedEnd - s.elapsedStart)) {
+        elapsed = s.elapsedStart + (axisMinute - s.axisStart);
+        break;
+      }
+    }
+  }
+  return bounds.startEpochMs + elapsed * 60_000;
+}
+
+function nowAxisMinute(axis: TimeAxis, clock: { nowMs: number; today: string }, zone: string, dates: string[]): number | null {
+  if (!dates.includes(clock.today)) return null;
+  const bounds = dayBounds(clock.today, zone);
+  return toAxisMinute(axis, clock.today, (clock.nowMs - bounds.startEpochMs) / 60_000);
+}
+
+const gapTitles = {
+  skipped: "This hour does not exist today (daylight saving time starts)",
+  absent: "Repeated hour on another day (daylight saving time ends)",
+} as const;
+
+function Column({ pane, index, interactive }: { pane: PaneModel; index: number; interactive: boolean }) {
+  const grid = useGrid();
+  const clock = useGridClock();
+  const col = pane.columns[index];
+  const layout = pane.columnLayouts[index];
+  if (!col || !layout) throw new Error(`no layout for ${pane.columns[index]?.date ?? index}`);
+  const axis = pane.axis;
+  const isToday = col.date === clock.today;
+  const mapping = axis.days.get(col.date);
+  const before = layout.hiddenBeforeWindow;
+  const after = layout.hiddenAfterWindow;
+  const outside =
+    before && after
+      ? `, ${before} earlier and ${after} later outside the visible hours`
+      : before
+        ? `, ${before} earlier outside the visible hours`
+        : after
+          ? `, ${after} later outside the visible hours`
+          : "";
+  const nowAxis = isToday ? nowAxisMinute(axis, clock, grid.timeZone, [col.date]) : null;
+  const hourPx = grid.hourHeight;
+  const prevDate = pane.columns[index - 1]?.date;
+  return (
+    <div
+      role="group"
+      aria-label={`${longDay(col.date, grid.locale)}${outside}`}
+      data-date={col.date}
+      data-column={index}
+      className={classNames(
+        "relative border-l",
+        prevDate !== undefined && prevDate === col.date ? "border-grid-line" : "border-grid-line-strong/60",
+        isToday ? "bg-accent-subtle/25" : isWeekend(col.date) ? "bg-surface-sunken/40" : "",
+      )}
+      style={
+        axis.identity
+          ? {
+              backgroundImage: `repeating-linear-gradient(to bottom, var(--color-grid-line) 0 1px, transparent 1px ${hourPx}px)`,
+              backgroundPositionY: `${-axisPx(axis.start % 60, hourPx)}px`,
+            }
+          : undefined
+      }
+    >
+      {!axis.identity
+        ? axis.slots
+            .filter((s) => s.start >= axis.start && s.start < axis.end)
+            .map((s) => (
+              <div key={`l${s.hour}${s.repeated ? "r" : ""}`} aria-hidden className="absolute inset-x-0 h-px bg-grid-line" style={{ top: axisPx(s.start - axis.start, hourPx) }} />
+            ))
+        : null}
+      {(mapping?.gaps ?? []).map((gap) => {
+        const top = Math.max(gap.start, axis.start);
+        const bottom = Math.min(gap.end, axis.end);
+        if (bottom <= top) return null;
+        const title = gap.kind === "skipped" && gap.end - gap.start >= 30 ? "Clocks go forward" : gapTitles[gap.kind];
+        return (
+          <div
+            key={`gap${gap.start}`}
+            title={gapTitles[gap.kind]}
+            data-gap={gap.kind}
+            className="hatch absolute inset-x-0 flex items-center justify-center overflow-hidden bg-surface-sunken text-2xs text-fg-muted"
+            style={{ top: axisPx(top - axis.start, hourPx), height: axisPx(bottom - top, hourPx) }}
+          >
+            {gap.kind === "skipped" && gap.end - gap.start >= 30 ? <span>{title}</span> : null}
+          </div>
+        );
+      })}
+      {before > 0 ? <span className="absolute top-0.5 right-1 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↑ {before}</span> : null}
+      {after > 0 ? <span className="absolute right-1 bottom-0.5 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↓ {after}</span> : null}
+      {layout.events.map((p) => {
+        const startAxis = toAxisMinute(axis, col.date, layout.window.startMinute + p.topMinutes);
+        const endAxis = toAxisMinute(axis, col.date, layout.window.startMinute + p.topMinutes + p.heightMinutes);
+        const top = axisPx(startAxis - axis.start, hourPx);
+        const height = Math.max(0, axisPx(endAxis - startAxis, hourPx));
+        const minutes = p.endMinute - p.startMinute;
+        const startMs = Date.parse(p.event.start);
+        const endMs = Date.parse(p.event.end);
+        return (
+          <EventItem
+            key={p.key}
+            item={p.event}
+            placement="block"
+            eventKey={p.key}
+            column={index}
+            tabbable={interactive}
+            timeLabel={compactRange(startMs, endMs, grid.timeZone, grid.locale)}
+            durationMinutes={minutes < 45 ? Math.min(44, minutes) : Math.max(45, minutes)}
+            style={{
+              top: top + 1,
+              height: Math.max(0, height - 2),
+              left: `calc(${p.leftFraction * 100}% + 2px)`,
+              width: `calc(${p.widthFraction * 100}% - 5px)`,
+              zIndex: 1 + Math.round(p.cascadeOffset * 20),
+            }}
+          />
+        );
+      })}
+      {nowAxis !== null ? (
+        <div
+          aria-hidden
+          data-testid="now-line"
+          className="pointer-events-none absolute inset-x-0 z-(--z-now-line) h-0.5 bg-now-line"
+          style={{ top: axisPx(nowAxis - axis.start, hourPx) }}
+        />
+      ) : null}
+    </div>
+  );
+}
+

@@ -1,0 +1,180 @@
+// The grid's time texts and the accessible descriptions of its items.
+import { zonedFormat, noonUtc } from "../time/format";
+import { addDays } from "../layout/dates";
+import type { GridCapabilities, GridEvent } from "./gridEvent";
+
+const twelveHourCache = new Map<string, boolean>();
+
+export function isTwelveHourLocale(locale: string): boolean {
+  let hit = twelveHourCache.get(locale);
+  if (hit === undefined) {
+    const cycle = new Intl.DateTimeFormat(locale, { hour: "numeric" }).resolvedOptions().hourCycle;
+    hit = cycle === "h11" || cycle === "h12";
+    twelveHourCache.set(locale, hit);
+  }
+  return hit;
+}
+
+const wallFormats = new Map<string, Intl.DateTimeFormat>();
+
+/** The wall clock of an instant in a zone (one cached formatter per zone; Temporal is too slow per block). */
+export function zonedWall(instantMs: number, zone: string): { date: string; hour: number; minute: number } {
+  let f = wallFormats.get(zone);
+  if (!f) {
+    f = new Intl.DateTimeFormat("en-US", {
+      timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", hourCycle: "h23",
+    });
+    wallFormats.set(zone, f);
+  }
+  let y = "", mo = "", d = "", h = 0, mi = 0;
+  for (const p of f.formatToParts(instantMs)) {
+    if (p.type === "year") y = p.value;
+    else if (p.type === "month") mo = p.value;
+    else if (p.type === "day") d = p.value;
+    else if (p.type === "hour") h = Number(p.value) % 24;
+    else if (p.type === "minute") mi = Number(p.value);
+  }
+  return { date: `${y.padStart(4, "0")}-${mo}-${d}`, hour: h, minute: mi };
+}
+
+function wallOf(instantMs: number, zone: string): { hour: number; minute: number } {
+  return zonedWall(instantMs, zone);
+}
+
+export function localDate(instantMs: number, zone: string): string {
+  return zonedWall(instantMs, zone).date;
+}
+
+function twoDigits(n: number): string {
+  return String(n).padStart(2, "0");
+}
+
+function hour12(hour: number): number {
+  return hour % 12 === 0 ? 12 : hour % 12;
+}
+
+/** "9", "9:30" (12-hour locales, no AM/PM) or "09:30". */
+export function compactTime(instantMs: number, zone: string, locale: string): string {
+  const { hour, minute } = wallOf(instantMs, zone);
+  if (!isTwelveHourLocale(locale)) return `${twoDigits(hour)}:${twoDigits(minute)}`;
+  return minute === 0 ? String(hour12(hour)) : `${hour12(hour)}:${twoDigits(minute)}`;
+}
+
+export function compactRange(startMs: number, endMs: number, zone: string, locale: string): string {
+  return `${compactTime(startMs, zone, locale)} – ${compactTime(endMs, zone, locale)}`;
+}
+
+/** The now line's label: always with minutes. */
+export function nowTime(instantMs: number, zone: string, locale: string): string {
+  const { hour, minute } = wallOf(instantMs, zone);
+  if (!isTwelveHourLocale(locale)) return `${twoDigits(hour)}:${twoDigits(minute)}`;
+  return `${hour12(hour)}:${twoDigits(minute)}`;
+}
+
+export function clockTime(instantMs: number, zone: string, locale: string): string {
+  return zonedFormat(locale, zone, { hour: "numeric", minute: "2-digit" }).format(instantMs).replace(/[\u202f\u2009]/g, " ");
+}
+
+export function hourLabel(hour: number, locale: string): string {
+  if (!isTwelveHourLocale(locale)) return `${twoDigits(hour)}:00`;
+  if (hour === 12) return "Noon";
+  return `${hour12(hour)} ${hour < 12 ? "AM" : "PM"}`;
+}
+
+/** The time in another zone beside a gutter label. */
+export function secondaryLabel(instantMs: number, zone: string, locale: string): string {
+  const { hour, minute } = wallOf(instantMs, zone);
+  if (minute === 0) return hourLabel(hour, locale);
+  if (!isTwelveHourLocale(locale)) return `${twoDigits(hour)}:${twoDigits(minute)}`;
+  return `${hour12(hour)}:${twoDigits(minute)} ${hour < 12 ? "AM" : "PM"}`;
+}
+
+export function zoneShortName(zone: string, instantMs: number, locale: string): string {
+  try {
+    const part = zonedFormat(locale, zone, { timeZoneName: "short" })
+      .formatToParts(instantMs)
+      .find((p) => p.type === "timeZoneName");
+    return part?.value ?? zone;
+  } catch {
+    return zone;
+  }
+}
+
+export function longDay(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { weekday: "long", month: "long", day: "numeric" }).format(noonUtc(date));
+}
+
+export function longDayWithYear(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { weekday: "long", month: "long", day: "numeric", year: "numeric" }).format(noonUtc(date));
+}
+
+export function shortWeekday(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { weekday: "short" }).format(noonUtc(date));
+}
+
+export function narrowWeekday(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { weekday: "narrow" }).format(noonUtc(date));
+}
+
+export function longWeekday(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { weekday: "long" }).format(noonUtc(date));
+}
+
+export function monthTitle(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { month: "long", year: "numeric" }).format(noonUtc(date));
+}
+
+export function dayNumber(date: string): string {
+  return String(Number(date.slice(8, 10)));
+}
+
+/** "All day, Monday, March 16" or "10:00 AM to 11:00 AM, Monday, March 16". */
+export function itemTimeText(item: Pick<GridEvent, "allDay" | "start" | "end">, zone: string, locale: string): string {
+  if (item.allDay) {
+    const first = item.start.slice(0, 10);
+    const last = addDays(item.end.slice(0, 10), -1);
+    return last > first ? `All day, ${longDay(first, locale)} to ${longDay(last, locale)}` : `All day, ${longDay(first, locale)}`;
+  }
+  const startMs = Date.parse(item.start);
+  const endMs = Date.parse(item.end);
+  const startDay = localDate(startMs, zone);
+  const lastDay = localDate(Math.max(startMs, endMs - 1), zone);
+  const from = clockTime(startMs, zone, locale);
+  const to = clockTime(endMs, zone, locale);
+  if (startDay === lastDay) return `${from} to ${to}, ${longDay(startDay, locale)}`;
+  const endDay = localDate(endMs, zone);
+  return `${longDay(startDay, locale)}, ${from} to ${longDay(endDay, locale)}, ${to}`;
+}
+
+export function itemStatusText(item: Pick<GridEvent, "status" | "proposedBy">): string {
+  switch (item.status) {
+    case "proposed":
+      return item.proposedBy ? `Proposed by ${item.proposedBy}, awaiting approval` : "Proposed, awaiting approval";
+    case "tentative":
+      return "Tentative";
+    case "declined":
+      return "Declined";
+    case "cancelled":
+      return "Cancelled";
+    default:
+      return "Confirmed";
+  }
+}
+
+/** The accessible description of an item. */
+export function itemDescription(item: GridEvent, capabilities: GridCapabilities, zone: string, locale: string): string {
+  const parts = [itemTimeText(item, zone, locale)];
+  if (item.calendarName) parts.push(`${item.calendarName} calendar`);
+  if (item.principalName) parts.push(item.principalName);
+  parts.push(itemStatusText(item));
+  if (item.visibility === "busy") parts.push("Free/busy only");
+  if (item.visibility === "full" && item.location) parts.push(item.location);
+  if (item.readOnly) parts.push("Read-only");
+  else if (!capabilities.move && !capabilities.resize) parts.push("Cannot be changed");
+  else if (!capabilities.move) parts.push("Cannot be moved");
+  return `${parts.join(". ")}.`;
+}
+
+export function plural(count: number, one: string, many: string): string {
+  return count === 1 ? one : many;
+}

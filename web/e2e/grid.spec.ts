@@ -1,0 +1,240 @@
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { expect, test, type Page } from "@playwright/test";
+
+// The grid views against the stand-in's seeded calendars of Alex (America/Chicago),
+// with the seed's and the page's today pinned to Wednesday, March 4, 2026.
+const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
+const require = createRequire(import.meta.url);
+const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+const today = "2026-03-04";
+const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
+
+async function resetSeed(day = today) {
+  const answer = await fetch(`${service}/__test/reset`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ today: day }),
+    signal: AbortSignal.timeout(10_000),
+  });
+  expect(answer.ok).toBe(true);
+}
+
+async function openAs(page: Page, path: string, theme: "light" | "dark" = "light") {
+  await page.clock.setFixedTime(nowInstant);
+  await page.addInitScript((t) => {
+    localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
+  }, theme);
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await page.goto(`${service}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent(path)}`);
+  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
+}
+
+const currentPane = (page: Page) => page.locator('[data-pane="current"]');
+
+async function blockOf(page: Page, title: string) {
+  const item = currentPane(page).locator("[data-event-id]", { hasText: title }).first();
+  await expect(item).toBeVisible();
+  return item;
+}
+
+async function columnOf(page: Page, date: string) {
+  return currentPane(page).locator(`[data-column][data-date="${date}"]`);
+}
+
+async function axe(page: Page) {
+  await page.addScriptTag({ content: axeSource });
+  const result = await page.evaluate(async () => {
+    const run = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
+    return run.run(document, { resultTypes: ["violations"] });
+  });
+  return result.violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+test.beforeEach(async () => resetSeed());
+
+test.describe("week view", () => {
+  test("shows the seeded events of several calendars in their day columns and hours", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const pane = currentPane(page);
+    await expect(pane).toHaveAttribute("data-range-start", "2026-03-01"); // Alex's weeks start on Sunday
+    await expect(pane.locator('[data-column-header][data-date="2026-03-04"]')).toContainText("Wednesday, March 4");
+
+    // Timed events of the Work and Personal calendars, each in its own day's column.
+    const cases: { title: string; date: string; startHour: number; minutes: number }[] = [
+      { title: "Gym", date: "2026-03-04", startHour: 7, minutes: 60 },
+      { title: "Focus time", date: "2026-03-04", startHour: 13, minutes: 120 },
+      { title: "Quarterly planning", date: "2026-03-05", startHour: 10, minutes: 120 },
+      { title: "Dentist", date: "2026-03-07", startHour: 8.5, minutes: 45 },
+    ];
+    const hourHeight = 64;
+    for (const c of cases) {
+      const column = await columnOf(page, c.date);
+      const block = column.locator("[data-event-id]", { hasText: c.title }).first();
+      await expect(block).toBeVisible();
+      const colBox = (await column.boundingBox())!;
+      const box = (await block.boundingBox())!;
+      expect(Math.abs(box.y - colBox.y - (c.startHour * hourHeight + 1))).toBeLessThan(2);
+      expect(Math.abs(box.height - ((c.minutes / 60) * hourHeight - 2))).toBeLessThan(2);
+    }
+    // The team rota's week-long all-day event sits in the all-day row, from Monday on.
+    const allDay = pane.getByTestId("all-day-row");
+    const onCall = allDay.locator("[data-event-id]", { hasText: "On call" });
+    await expect(onCall).toHaveAttribute("data-column", "1");
+    // Personal, Work, Family (the school play on Friday evening) and Team rota together.
+    const calendarsShown = await pane.locator("[data-calendar-id]").evaluateAll((els) => new Set(els.map((e) => e.getAttribute("data-calendar-id"))).size);
+    expect(calendarsShown).toBeGreaterThanOrEqual(4);
+    await expect((await columnOf(page, "2026-03-06")).locator("[data-event-id]", { hasText: "School play" })).toBeVisible();
+  });
+
+  test("overlapping events share the day side by side", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const planning = (await (await blockOf(page, "Quarterly planning")).boundingBox())!;
+    const review = (await (await blockOf(page, "Design review")).boundingBox())!;
+    expect(planning.x + planning.width).toBeLessThanOrEqual(review.x + 1);
+  });
+
+  test("opens an event by pointer and by keyboard, putting its id in the address", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const focus = await blockOf(page, "Focus time");
+    const id = await focus.getAttribute("data-event-id");
+    await focus.getByRole("button").click();
+    await expect(page).toHaveURL(new RegExp(`[?&]e=${id}`));
+    const gym = currentPane(page).locator('[data-date="2026-03-06"] [data-event-id]', { hasText: "Gym" });
+    const gymId = await gym.getAttribute("data-event-id");
+    await gym.getByRole("button").focus();
+    await page.keyboard.press("Enter");
+    await expect(page).toHaveURL(new RegExp(`[?&]e=${gymId}`));
+  });
+
+  test("the next week comes by horizontal scroll and stays aligned", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const grid = page.getByTestId("time-grid");
+    await grid.evaluate((el) => el.scrollTo({ left: el.clientWidth * 2 }));
+    await expect(page).toHaveURL(/\/w\/2026-03-11/);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-08");
+    const scroll = await grid.evaluate((el) => Math.round(el.scrollLeft / el.clientWidth));
+    expect(scroll).toBe(1);
+  });
+
+  test("busy and proposed items read as such", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const vendor = await blockOf(page, "Vendor call – Fabrikam");
+    await expect(vendor.getByRole("button")).toHaveAccessibleName(/Proposed/);
+    const described = await vendor.getByRole("button").getAttribute("aria-describedby");
+    expect(described).toBeTruthy();
+  });
+});
+
+test.describe("daylight-saving weeks", () => {
+  test("the spring-forward week keeps 24 aligned rows with a gap in Sunday's column", async ({ page }) => {
+    await openAs(page, "/w/2026-03-08");
+    const pane = currentPane(page);
+    await expect(pane.getByTestId("clocks-badge")).toHaveText("Clocks +1h");
+    const sunday = await columnOf(page, "2026-03-08");
+    const gap = sunday.locator('[data-gap="skipped"]');
+    await expect(gap).toHaveText("Clocks go forward");
+    const colBox = (await sunday.boundingBox())!;
+    const gapBox = (await gap.boundingBox())!;
+    expect(Math.round(gapBox.y - colBox.y)).toBe(2 * 64);
+    expect(Math.round(gapBox.height)).toBe(64);
+    expect(Math.round(colBox.height)).toBe(24 * 64);
+    // Family dinner at 6:30 PM Sunday lines up with the 6 PM label of the shared gutter.
+    const dinner = (await sunday.locator("[data-event-id]", { hasText: "Family dinner" }).boundingBox())!;
+    const label = (await pane.getByTestId("gutter").locator('[data-hour="18"]').boundingBox())!;
+    expect(Math.abs(dinner.y - 1 - (label.y + label.height / 2) - 32)).toBeLessThan(2);
+  });
+
+  test("the fall-back week has 25 rows and absent gaps on the other days", async ({ page }) => {
+    await resetSeed("2026-10-28");
+    await openAs(page, "/w/2026-11-01");
+    const pane = currentPane(page);
+    await expect(pane.getByTestId("clocks-badge")).toHaveText("Clocks \u22121h");
+    const repeated = pane.getByTestId("gutter").locator("[data-repeated]");
+    await expect(repeated).toHaveCount(1);
+    await expect(repeated).toContainText("1 AM");
+    await expect(repeated).toContainText("CST");
+    const monday = await columnOf(page, "2026-11-02");
+    expect(Math.round((await monday.boundingBox())!.height)).toBe(25 * 64);
+    await expect(monday.locator('[data-gap="absent"]')).toHaveCount(1);
+    await expect((await columnOf(page, "2026-11-01")).locator("[data-gap]")).toHaveCount(0);
+  });
+});
+
+test.describe("other views", () => {
+  test("day and three-day views show their dates", async ({ page }) => {
+    await openAs(page, `/d/${today}`);
+    await expect(currentPane(page).locator("[data-column][data-date]")).toHaveCount(1);
+    await blockOf(page, "Interview: backend engineer");
+    await page.goto(`/3d/${today}`);
+    await expect(currentPane(page).locator("[data-column][data-date]")).toHaveCount(3);
+    await blockOf(page, "Lunch with Sam");
+  });
+
+  test("month view places chips on their days and counts hidden ones", async ({ page }) => {
+    await openAs(page, "/m/2026-03");
+    const grid = page.getByTestId("month-grid");
+    await expect(grid).toHaveAttribute("aria-label", "March 2026");
+    const cell = grid.locator('[role="group"][data-date="2026-03-05"]');
+    await expect(cell).toHaveAttribute("aria-label", /Thursday, March 5, \d+ events/);
+    const chip = grid.locator("[data-event-id]", { hasText: "Lunch with Sam" }).first();
+    const cellBox = (await cell.boundingBox())!;
+    const chipBox = chip.boundingBox();
+    const more = cell.getByTestId("month-more");
+    if (await more.count()) {
+      await more.click();
+      await expect(page.getByRole("dialog", { name: "Thursday, March 5" })).toBeVisible();
+      await expect(page.getByRole("dialog").getByText("Lunch with Sam")).toBeVisible();
+    } else {
+      const box = (await chipBox)!;
+      expect(box.x).toBeGreaterThanOrEqual(cellBox.x);
+      expect(box.x).toBeLessThan(cellBox.x + cellBox.width);
+    }
+  });
+
+  test("agenda lists the days with events and moves by keyboard", async ({ page }) => {
+    await openAs(page, `/a?date=${today}`);
+    const list = page.getByRole("list", { name: /^Agenda, / });
+    await expect(list).toBeVisible();
+    await expect(page.getByText("Wednesday, March 4, 2026")).toBeVisible();
+    await expect(page.getByText("· Today")).toBeVisible();
+    const first = page.locator("[data-agenda-row]").first();
+    await first.focus();
+    await page.keyboard.press("ArrowDown");
+    await expect(page.locator("[data-agenda-row]").nth(1)).toBeFocused();
+    await page.keyboard.press("End");
+    await expect(page.locator("[data-agenda-row]:focus")).toHaveCount(1);
+    await page.keyboard.press("Enter");
+    await expect(page).toHaveURL(/[?&]e=/);
+  });
+
+  test("an invalid date is replaced by today's week, keeping the set", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const seed = (await (await fetch(`${service}/__test/seed`)).json()) as { sets: { work: string } };
+    await page.goto(`/w/2026-02-30?set=${seed.sets.work}`);
+    await expect(page).toHaveURL(new RegExp(`/w/${today}\\?set=${seed.sets.work}`));
+  });
+});
+
+test.describe("accessibility and looks", () => {
+  for (const theme of ["light", "dark"] as const) {
+    test(`every view has no serious or critical axe violation, ${theme} theme`, async ({ page }, info) => {
+      for (const [name, path] of [
+        ["week", `/w/${today}`],
+        ["day", `/d/${today}`],
+        ["3day", `/3d/${today}`],
+        ["month", "/m/2026-03"],
+        ["agenda", `/a?date=${today}`],
+      ] as const) {
+        if (name === "week") await openAs(page, path, theme);
+        else await page.goto(path);
+        await expect(page.getByTestId("calendar-view")).toHaveAttribute("data-view", name);
+        await page.waitForTimeout(300);
+        await page.screenshot({ path: info.outputPath(`${name}-${theme}.png`) });
+        expect(await axe(page), `${name} (${theme})`).toEqual([]);
+      }
+    });
+  }
+});
