@@ -26,8 +26,9 @@ export function weekQueryOptions(client: ApiClient, principalId: string, setId: 
   const input = { principalId, from, to, ...(setId !== null ? { setId } : {}) } as WeekInput;
   return {
     queryKey: weekEventsKey(principalId, setId, weekKey) as readonly ["events", string, string | null, string],
-    queryFn: async ({ signal, client: queryClient }: { signal: AbortSignal; client: QueryClient }): Promise<EventView[]> => {
-      await writesSettled(queryClient, principalId, signal);
+    queryFn: async ({ signal, client: queryClient, queryKey }: { signal: AbortSignal; client: QueryClient; queryKey: QueryKey }): Promise<EventView[]> => {
+      // A week not loaded yet holds no optimistic change and loads at once.
+      if (queryClient.getQueryData(queryKey) !== undefined) await writesSettled(queryClient, principalId, signal);
       // Marking the slices stale when the writes settle cancels this fetch and starts
       // a fresh one; the waiting one must not reach the service too.
       signal.throwIfAborted();

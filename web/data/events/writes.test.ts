@@ -218,6 +218,18 @@ describe("refetches while writes run", () => {
     expect(titles.filter((t) => t !== undefined)).toEqual(["Focus time", "Deep work"]);
   });
 
+  it("do not hold back a week that has not loaded yet", async () => {
+    const key = await show(alex, null, WEEK);
+    const focus = titled(key, "Focus time")!;
+    await svc.control("faults", { target: "write.update", delayMs: 1_500, times: 1 });
+    const writing = run(updateEventOptions(qc, api), { ...target(focus), patch: { title: "Deep work" } });
+    await until(() => titled(key, "Deep work") !== undefined, "the optimistic title");
+    const later = await show(alex, null, "2026-03-16");
+    expect(qc.isMutating()).toBe(1);
+    expect(data(later).length).toBeGreaterThan(0);
+    await writing;
+  });
+
   it("cancel a slice fetch already on its way when a write begins", async () => {
     const key = await show(alex, null, WEEK);
     const focus = titled(key, "Focus time")!;
