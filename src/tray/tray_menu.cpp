@@ -67,19 +67,20 @@ Result<void> build_tray(App& app) {
   auto menu = make_tray_menu(*items, *updates_item);
   if (!menu) return menu.error();
 
-  App* target = &app;
+  // The handle given to setup may not outlive it; the callbacks keep a copy of their own.
+  App handle = app;
   std::shared_ptr<MenuItem> pause_sync = items->pause_sync;
   framework::TrayIconOptions options;
   options.id = "pellory";
   options.tooltip = app.context().identity.product_name;
   options.menu = *menu;
   options.menu_on_left_click = false;
-  options.on_menu = [target, pause_sync](const framework::MenuEvent& event) {
-    handle_tray_menu(*target, *pause_sync, event);
+  options.on_menu = [handle, pause_sync](const framework::MenuEvent& event) mutable {
+    handle_tray_menu(handle, *pause_sync, event);
   };
-  options.on_event = [target](const framework::TrayEvent& event) { handle_tray_click(*target, event); };
-  options.on_shown_changed = [target](bool shown) {
-    if (following_host) set_presence(*target, shown);
+  options.on_event = [handle](const framework::TrayEvent& event) mutable { handle_tray_click(handle, event); };
+  options.on_shown_changed = [handle](bool shown) mutable {
+    if (following_host) set_presence(handle, shown);
   };
   options.image = app.context().default_window_icon;
   auto icon = framework::TrayIcon::build(std::move(options));

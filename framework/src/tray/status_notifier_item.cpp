@@ -56,6 +56,11 @@ constexpr const char* item_xml = R"xml(<node>
 
 std::atomic<int> icons_made{0};
 
+// The exported menu appears on the bus a moment after it is made; a host reads it as soon as the
+// item registers, so registration waits for it (20 ms a try, 5 s at most).
+constexpr int menu_wait_tries = 250;
+constexpr guint menu_wait_interval_ms = 20;
+
 }  // namespace
 
 struct TrayIcon::Impl {
@@ -76,14 +81,16 @@ struct TrayIcon::Impl {
   std::string watcher_owner;        // unique name of the watcher registered with
   std::uint64_t watcher_round = 0;  // replies of an earlier watcher are dropped
   std::atomic<bool> shown{false};
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
 
   ~Impl();
 
   void set_shown(bool now);
   void first_look();
+  void register_when_menu_ready(int tries_left);
   void register_with_watcher();
   void ask_for_host();
-  void popup_menu();
+  void popup_menu(int x, int y);
   void report(TrayEvent event);
 };
 
@@ -113,11 +120,11 @@ void invoke_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, c
   if (name == "Activate") {
     event.button = MouseButton::left;
     self->report(event);
-    if (self->options.menu_on_left_click) self->popup_menu();
+    if (self->options.menu_on_left_click) self->popup_menu(x, y);
   } else if (name == "ContextMenu") {
     event.button = MouseButton::right;
     self->report(event);
-    self->popup_menu();
+    self->popup_menu(x, y);
   } else {
     event.button = MouseButton::middle;
     self->report(event);
@@ -156,7 +163,7 @@ void watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpoint
   self->watcher_present = true;
   self->watcher_owner = owner;
   ++self->watcher_round;
-  self->register_with_watcher();
+  self->register_when_menu_ready(menu_wait_tries);
 }
 
 void watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
@@ -229,6 +236,53 @@ void host_answer(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+namespace {
+
+struct MenuWait {
+  TrayIcon::Impl* self;
+  std::weak_ptr<int> alive;  // expires with the icon
+  std::uint64_t round;
+  int tries_left;
+};
+
+void menu_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
+  GError* failure = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
+  if (reply) g_variant_unref(reply);
+  const bool cancelled = failure != nullptr && g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  const bool missing = failure != nullptr && !cancelled;
+  g_clear_error(&failure);
+  if (cancelled) return;
+  TrayIcon::Impl* self = wait->self;
+  if (wait->round != self->watcher_round || !self->watcher_present) return;
+  if (!missing || wait->tries_left <= 0) {
+    self->register_with_watcher();
+    return;
+  }
+  auto* again = wait.release();
+  g_timeout_add(menu_wait_interval_ms, +[](gpointer data) -> gboolean {
+    std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
+    if (wait->alive.expired()) return G_SOURCE_REMOVE;  // the icon is gone
+    wait->self->register_when_menu_ready(wait->tries_left - 1);
+    return G_SOURCE_REMOVE;
+  }, again);
+}
+
+}  // namespace
+
+void TrayIcon::Impl::register_when_menu_ready(int tries_left) {
+  if (menu_server == nullptr) {
+    register_with_watcher();
+    return;
+  }
+  // Ask the exported menu for its version, through the bus, as a host would.
+  g_dbus_connection_call(bus, g_dbus_connection_get_unique_name(bus), menu_path, "org.freedesktop.DBus.Properties",
+                         "Get", g_variant_new("(ss)", "com.canonical.dbusmenu", "Version"), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NONE, 2000, cancellable, menu_answer,
+                         new MenuWait{this, alive, watcher_round, tries_left});
+}
+
 void TrayIcon::Impl::register_with_watcher() {
   g_dbus_connection_call(bus, watcher_name, watcher_path, watcher_interface, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, cancellable,
@@ -259,21 +313,13 @@ void TrayIcon::Impl::first_look() {
   ++watcher_round;
   g_variant_unref(reply);
 
-  reply = g_dbus_connection_call_sync(bus, watcher_name, watcher_path, watcher_interface, "RegisterStatusNotifierItem",
-                                      g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
-                                      nullptr, &failure);
-  if (reply == nullptr) {
-    framework_logger()->warn("the notification-area watcher refused the icon: {}", failure->message);
-    g_clear_error(&failure);
-    return;
-  }
-  g_variant_unref(reply);
   reply = g_dbus_connection_call_sync(bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
                                       g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
                                       G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
   if (reply == nullptr) {
     framework_logger()->warn("could not ask the notification-area watcher for a host: {}", failure->message);
     g_clear_error(&failure);
+    register_when_menu_ready(menu_wait_tries);
     return;
   }
   GVariant* boxed = nullptr;
@@ -281,7 +327,9 @@ void TrayIcon::Impl::first_look() {
   const bool host = g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed);
   g_variant_unref(boxed);
   g_variant_unref(reply);
+  // A host is there: the icon counts as shown from now, and registers once its menu is on the bus.
   set_shown(host);
+  register_when_menu_ready(menu_wait_tries);
 }
 
 void TrayIcon::Impl::set_shown(bool now) {
@@ -293,7 +341,7 @@ void TrayIcon::Impl::report(TrayEvent event) {
   if (options.on_event) options.on_event(event);
 }
 
-void TrayIcon::Impl::popup_menu() {
+void TrayIcon::Impl::popup_menu(int x, int y) {
   // Hosts normally draw the exported menu themselves; this covers those that ask the item to.
   if (!options.menu || gdk_display_get_default() == nullptr) return;
   GtkWidget* popup = gtk_menu_new();
@@ -347,7 +395,21 @@ void TrayIcon::Impl::popup_menu() {
                      }, shell);
                    }),
                    nullptr);
-  gtk_menu_popup_at_pointer(GTK_MENU(popup), nullptr);
+  // No input event started this (the request came over the bus), so place the menu at the spot
+  // the host names, on the root window.
+  GdkWindow* root = gdk_screen_get_root_window(gdk_screen_get_default());
+  const GdkRectangle spot{x, y, 1, 1};
+  // A stand-in for the click the host saw, so the menu can take the pointer grab.
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(root));
+  trigger->button.button = GDK_BUTTON_SECONDARY;
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.x_root = x;
+  trigger->button.y_root = y;
+  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default()))
+    gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+  gtk_menu_popup_at_rect(GTK_MENU(popup), root, &spot, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
 }
 
 TrayIcon::Impl::~Impl() {

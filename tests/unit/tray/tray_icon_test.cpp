@@ -294,7 +294,13 @@ TEST(TrayIcon, WithoutAnImageThereAreNoPixels) {
   g_variant_unref(none);
 }
 
+// Registration waits until the menu is on the bus, so once the watcher has it the menu can be read.
+void wait_until_registered(Watcher& watcher, const TrayIcon& icon) {
+  ASSERT_TRUE(watcher.output().wait_for_line("registered " + icon.bus_name() + " /StatusNotifierItem"));
+}
+
 TEST(TrayMenu, ExportsEntriesInOrderWithTheirKindsAndShortcuts) {
+  Watcher watcher;
   Recorder recorder;
   auto menu = framework::Menu::create({item("one", "One\u2026", "Ctrl+Space"), separator(), check("two", "Two", true),
                                        item("three", "Three", "Ctrl+Shift+Q", false), item("four", "Four", "Alt+F4"),
@@ -302,6 +308,7 @@ TEST(TrayMenu, ExportsEntriesInOrderWithTheirKindsAndShortcuts) {
   ASSERT_TRUE(menu) << menu.error().message;
   auto icon = build(recorder, *menu);
   ASSERT_TRUE(icon);
+  wait_until_registered(watcher, *icon);
   Layout layout(icon->bus_name());
   ASSERT_TRUE(layout.ok());
   ASSERT_EQ(layout.entries.size(), 6u);
@@ -321,6 +328,7 @@ TEST(TrayMenu, ExportsEntriesInOrderWithTheirKindsAndShortcuts) {
 }
 
 TEST(TrayMenu, ChoosingEntriesReportsIdsAndFlipsCheckMarks) {
+  Watcher watcher;
   Recorder recorder;
   std::vector<std::string> everywhere;
   const auto token = framework::add_menu_listener([&](const framework::MenuEvent& event) {
@@ -332,6 +340,7 @@ TEST(TrayMenu, ChoosingEntriesReportsIdsAndFlipsCheckMarks) {
   ASSERT_TRUE(menu);
   auto icon = build(recorder, *menu);
   ASSERT_TRUE(icon);
+  wait_until_registered(watcher, *icon);
   Layout layout(icon->bus_name());
   ASSERT_EQ(layout.entries.size(), 4u);
 
@@ -364,12 +373,14 @@ TEST(TrayMenu, ChoosingEntriesReportsIdsAndFlipsCheckMarks) {
 }
 
 TEST(TrayMenu, ChangesFromAnotherThreadReachTheExportedMenu) {
+  Watcher watcher;
   Recorder recorder;
   auto target = item("updates", "Check");
   auto menu = framework::Menu::create({target});
   ASSERT_TRUE(menu);
   auto icon = build(recorder, *menu);
   ASSERT_TRUE(icon);
+  wait_until_registered(watcher, *icon);
   std::thread worker([&] {
     ASSERT_TRUE(target->set_text("Checking\u2026"));
     ASSERT_TRUE(target->set_enabled(false));
