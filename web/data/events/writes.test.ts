@@ -6,7 +6,7 @@ import type { ApiClient } from "../api/client";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
 import { uuidv7, type EventView } from "../contract";
 import {
-  cachedSlices, createEventOptions, deleteEventOptions, moveEventOptions, undoOptions, updateEventOptions, weekQueryOptions,
+  cachedSlices, createEventOptions, deleteEventOptions, moveEventOptions, resizeEventOptions, undoOptions, updateEventOptions, weekQueryOptions,
   type WriteResultOut,
 } from "./index";
 import { signedIn, testQueryClient, until, type Seed } from "./testing";
@@ -283,6 +283,21 @@ describe("what each write shows", () => {
     await writing;
     await until(settled, "the refetch");
     expect(byId(workNext, review.instanceId)).toMatchObject(moved);
+  });
+
+  it("resizes under its own key through the move procedure", async () => {
+    const key = await show(alex, null, WEEK);
+    const focus = titled(key, "Focus time")!;
+    await svc.control("faults", { target: "write.move", delayMs: 400, times: 1 });
+    await clearRequests();
+    const end = plus(focus.end, HOUR);
+    const writing = run(resizeEventOptions(qc, api), { ...target(focus), start: timed(focus.start), end: timed(end) });
+    await until(() => byId(key, focus.instanceId)?.end === end, "the new end");
+    expect(qc.getMutationCache().getAll().at(-1)!.options.mutationKey).toEqual(["write", "resize"]);
+    await writing;
+    expect(await calls("write.move")).toBe(1);
+    await until(settled, "the refetch");
+    expect(byId(key, focus.instanceId)).toMatchObject({ start: focus.start, end });
   });
 
   it("shows a new event in the week of its set and of all calendars, then the saved one", async () => {
