@@ -144,6 +144,9 @@ TEST(TrayIcon, WithAWatcherAndHostItIsRegisteredAndShownWhenBuildReturns) {
   EXPECT_TRUE(icon->shown());
   EXPECT_EQ(recorder.shown, std::vector<bool>{true});
   EXPECT_TRUE(watcher.output().wait_for_line("registered " + icon->bus_name() + " /StatusNotifierItem"));
+  // The name watch then sees the same watcher and must not register a second time.
+  EXPECT_EQ(watcher.output().next_line(std::chrono::milliseconds(500)), std::nullopt);
+  EXPECT_EQ(recorder.shown, std::vector<bool>{true});
 }
 
 TEST(TrayIcon, WithoutAWatcherItBuildsUnshownAndRegistersWhenOneComes) {
