@@ -17,8 +17,29 @@ export function isTwelveHourLocale(locale: string): boolean {
 
 const wallFormats = new Map<string, Intl.DateTimeFormat>();
 
+// Grids format the same few hundred instants and dates over and over; Intl is slow per call.
+function memo<R>(limit = 20_000): (key: string, make: () => R) => R {
+  const cache = new Map<string, R>();
+  return (key, make) => {
+    let hit = cache.get(key);
+    if (hit === undefined) {
+      if (cache.size >= limit) cache.clear();
+      hit = make();
+      cache.set(key, hit);
+    }
+    return hit;
+  };
+}
+
+const wallMemo = memo<{ date: string; hour: number; minute: number }>();
+const textMemo = memo<string>();
+
 /** The wall clock of an instant in a zone (one cached formatter per zone; Temporal is too slow per block). */
 export function zonedWall(instantMs: number, zone: string): { date: string; hour: number; minute: number } {
+  return wallMemo(`${zone}|${instantMs}`, () => readWall(instantMs, zone));
+}
+
+function readWall(instantMs: number, zone: string): { date: string; hour: number; minute: number } {
   let f = wallFormats.get(zone);
   if (!f) {
     f = new Intl.DateTimeFormat("en-US", {
@@ -72,7 +93,7 @@ export function nowTime(instantMs: number, zone: string, locale: string): string
 }
 
 export function clockTime(instantMs: number, zone: string, locale: string): string {
-  return zonedFormat(locale, zone, { hour: "numeric", minute: "2-digit" }).format(instantMs).replace(/[\u202f\u2009]/g, " ");
+  return textMemo(`c|${locale}|${zone}|${instantMs}`, () => zonedFormat(locale, zone, { hour: "numeric", minute: "2-digit" }).format(instantMs).replace(/[\u202f\u2009]/g, " "));
 }
 
 export function hourLabel(hour: number, locale: string): string {
@@ -101,7 +122,7 @@ export function zoneShortName(zone: string, instantMs: number, locale: string): 
 }
 
 export function longDay(date: string, locale: string): string {
-  return zonedFormat(locale, "UTC", { weekday: "long", month: "long", day: "numeric" }).format(noonUtc(date));
+  return textMemo(`l|${locale}|${date}`, () => zonedFormat(locale, "UTC", { weekday: "long", month: "long", day: "numeric" }).format(noonUtc(date)));
 }
 
 export function longDayWithYear(date: string, locale: string): string {
