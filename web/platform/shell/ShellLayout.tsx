@@ -18,7 +18,9 @@ export interface ShellLayoutProps {
 }
 
 /** Provides the shell context for one signed-in user. */
-export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps) {
+// `realtime` is accepted for the quick-add window's sake; live updates start here once the sync
+// layer exists, and until then the query cache's own refreshes keep the data current.
+export function ShellLayout({ me, children }: ShellLayoutProps) {
   const { user } = me;
   const principal = useCurrentPrincipal(me);
   const isSelf = principal.userId === user.id;
@@ -41,8 +43,6 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
   useEffect(() => setRailOpen(false), [href]);
 
   useAdoptBrowserZone(user);
-  // Live updates arrive with the sync layer; until then the poller of the query cache refreshes.
-  void realtime;
 
   const value = useMemo<ShellContextValue>(() => {
     const calendarsById = new Map(calendars.map((c) => [c.id, c]));
