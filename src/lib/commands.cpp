@@ -4,6 +4,7 @@
 
 #include "deep_link/inbox.hpp"
 #include "framework/app.hpp"
+#include "secrets/keyed_queue.hpp"
 #include "shell/sync_state.hpp"
 
 namespace pellory::lib {
@@ -11,8 +12,14 @@ namespace {
 
 bool spawn(framework::Invoke& call, const std::function<void(framework::Invoke)>& body) {
   if (!body) return false;
-  // Handled at once; the task answers through the call's reply, whenever it is done.
-  call.app->runtime().post([body, call]() mutable { body(std::move(call)); });
+  // Handled at once; the task answers through the call's reply, whenever it is done. Tasks
+  // start one at a time in arrival order (each only takes its arguments and queues its store
+  // work per key), so commands on one key are carried out in the order they arrived.
+  static auto* arrivals = new secrets::KeyedQueue();
+  framework::Runtime* runtime = &call.app->runtime();
+  arrivals->submit(
+      "", [runtime](std::function<void()> work) { runtime->post(std::move(work)); },
+      [body, call]() mutable { body(std::move(call)); });
   return true;
 }
 
