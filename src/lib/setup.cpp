@@ -14,6 +14,9 @@
 #include "shell/shell_state.hpp"
 #include "shell/windows.hpp"
 #include "tray/tray_menu.hpp"
+#include "updater/checks.hpp"
+#include "updater/policy.hpp"
+#include "updater/relaunch_marker.hpp"
 
 namespace pellory::lib {
 
@@ -74,17 +77,15 @@ void decide_launch_mode(framework::App& app, bool relaunched) {
 SetupSeams shell_setup_seams(framework::App& app) {
   framework::App* a = &app;
   SetupSeams s;
-  // The updater's parts of setup. Until the updater fills these in, a copy behaves as one with
-  // no update support: no window-menu item, no listener, no automatic checks, no marker.
-  s.manage_updates = [] {};
+  s.manage_updates = [a] { updater::manage_updates(*a); };
   s.bundle_type = [] { return shell::bundle_type(); };
-  s.log_feed_entries = [](shell::BundleType) {};
-  s.updates_disabled_by_policy = [] { return false; };
-  s.settle_update_stage = [](bool, bool) {};
+  s.log_feed_entries = [](shell::BundleType bundle) { updater::log_feed_entries(bundle); };
+  s.updates_disabled_by_policy = [] { return updater::read_update_policy(updater::policy_file_path()); };
+  s.settle_update_stage = [a](bool policy, bool packaged) { updater::settle_update_stage(*a, policy, packaged); };
   s.add_updates_item_to_app_menu = [] { return framework::Result<void>{}; };  // no app-wide menu on this platform
-  s.register_updates_menu_listener = [] {};
-  s.start_update_checks = [] { return framework::Result<void>{}; };
-  s.read_relaunch_marker = [] { return false; };
+  s.register_updates_menu_listener = [a] { updater::register_updates_menu_listener(*a); };
+  s.start_update_checks = [a] { return updater::start_update_checks(*a); };
+  s.read_relaunch_marker = [a] { return updater::read_relaunch_marker(*a); };
 
   s.build_tray = [a] { return tray::build_tray(*a); };
   s.mark_tray_shown = [a] { tray::mark_tray_shown(*a); };

@@ -1,0 +1,58 @@
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "framework/main_thread.hpp"
+#include "framework/updater_dialogs.hpp"
+
+namespace framework::updater {
+
+void show_message(DialogLevel level, const std::string& title, const std::string& message) {
+  post_to_main([level, title, message] {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                            level == DialogLevel::warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
+                                            GTK_BUTTONS_OK, "%s", title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show_all(box);
+  });
+}
+
+std::future<bool> ask(const std::string& title, const std::string& message, const std::string& confirm,
+                      const std::string& decline) {
+  auto answer = std::make_shared<std::promise<bool>>();
+  auto future = answer->get_future();
+  post_to_main([answer, title, message, confirm, decline] {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                                            GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(box), decline.c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), confirm.c_str(), GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
+    auto* held = new std::shared_ptr<std::promise<bool>>(answer);
+    g_signal_connect_data(
+        box, "response",
+        G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+          auto* promise = static_cast<std::shared_ptr<std::promise<bool>>*>(data);
+          (*promise)->set_value(response == GTK_RESPONSE_ACCEPT);
+          gtk_widget_destroy(GTK_WIDGET(dialog));
+        }),
+        held,
+        +[](gpointer data, GClosure*) {
+          auto* promise = static_cast<std::shared_ptr<std::promise<bool>>*>(data);
+          // Destroyed without an answer (the application quit): that declines.
+          try {
+            (*promise)->set_value(false);
+          } catch (const std::future_error&) {
+          }
+          delete promise;
+        },
+        static_cast<GConnectFlags>(0));
+    gtk_widget_show_all(box);
+  });
+  return future;
+}
+
+}  // namespace framework::updater

@@ -1,0 +1,25 @@
+#pragma once
+// The updater's steps at start-up, the automatic checks on the "update-checks" thread, the check
+// from the updates menu item and the dialogs that report what a check found.
+#include "framework/result.hpp"
+#include "shell/bundle_type.hpp"
+
+namespace framework {
+class App;
+}
+
+namespace pellory::updater {
+
+void manage_updates(framework::App& app);
+void log_feed_entries(shell::BundleType bundle);
+// Sets the managed stage that policy or a package install calls for; logs the package record.
+void settle_update_stage(framework::App& app, bool disabled_by_policy, bool package_managed);
+void register_updates_menu_listener(framework::App& app);
+framework::Result<void> start_update_checks(framework::App& app);
+
+// One check. Does nothing unless the stage is Idle.
+void check_for_updates(framework::App& app, bool interactive);
+// The check of the menu item, as a task nobody waits for.
+void spawn_update_check(framework::App& app);
+
+}  // namespace pellory::updater

@@ -1,0 +1,122 @@
+#include "updater/restart.hpp"
+
+#include <libnotify/notify.h>
+
+#include <fstream>
+
+#include "framework/app.hpp"
+#include "framework/log.hpp"
+#include "framework/updater_dialogs.hpp"
+#include "framework/updater_install.hpp"
+#include "framework/window_state.hpp"
+#include "shell/bundle_type.hpp"
+#include "shell/launch_mode.hpp"
+#include "tray/presence.hpp"
+#include "updater/relaunch_marker.hpp"
+#include "updater/update_state.hpp"
+
+namespace pellory::updater {
+namespace {
+
+auto log() { return framework::logger("pellory_desktop_lib::updater"); }
+namespace fu = framework::updater;
+
+framework::Result<void> notify(const std::string& app_name, const std::string& title, const std::string& body) {
+  if (!notify_is_initted() && !notify_init(app_name.c_str()))
+    return framework::make_error("notification", "the notification service could not be reached");
+  NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+  GError* error = nullptr;
+  const gboolean shown = notify_notification_show(note, &error);
+  g_object_unref(note);
+  if (shown) return {};
+  std::string text = error ? error->message : "the notification was not shown";
+  if (error) g_error_free(error);
+  return framework::make_error("notification", text);
+}
+
+std::string website_host(framework::App& app) {
+  const auto& config = app.context().components.value("updater", nlohmann::json::object());
+  return config.value("websiteHost", std::string("tolvex.com"));
+}
+
+void install_failed(framework::App& app, const std::string& version, const std::string& text) {
+  log()->error("could not install Pellory {}: {}", version, text);
+  auto& updates = updates_state(app);
+  {
+    auto status = updates.status.lock();
+    if (std::holds_alternative<Installing>(status->stage)) status->stage = ReadyToRestart{version};
+  }
+  refresh_update_menu(updates);
+  fu::show_message(fu::DialogLevel::warning, "Pellory couldn\u2019t install the update",
+                   "Download it again from " + website_host(app) + ". (" + text + ")");
+}
+
+}  // namespace
+
+void announce_update(framework::App& app, const std::string& version, bool interactive) {
+  auto* presence = app.try_state<tray::Presence>();
+  if (interactive || !presence || !presence->tray_shown.load()) {
+    prompt_restart(app, version);
+    return;
+  }
+  auto shown = notify(app.context().identity.product_name, "Pellory " + version + " is ready",
+                      "Right-click the Pellory icon in the notification area and choose Restart to Update.");
+  if (!shown) log()->warn("could not announce the update: {}", shown.error().message);
+}
+
+void prompt_restart(framework::App& app, const std::string& version) {
+  const std::string message =
+      shell::bundle_type() == shell::BundleType::Msi
+          ? "Choose OK to restart Pellory and finish updating. Pellory is installed for everyone who uses this PC, so "
+            "Windows asks for an administrator\u2019s approval. Your calendars and settings stay as they are."
+          : "Choose OK to restart Pellory and finish updating. Your calendars and settings stay as they are.";
+  auto answer = std::make_shared<std::future<bool>>(
+      fu::ask("Pellory " + version + " is ready", message, "Restart to Update", "Later"));
+  app.runtime().post([app, answer]() mutable {
+    if (!answer->get()) return;
+    auto& updates = updates_state(app);
+    std::string accepted;
+    {
+      auto status = updates.status.lock();
+      auto* ready = std::get_if<ReadyToRestart>(&status->stage);
+      if (!ready) return;
+      accepted = ready->version;
+      status->stage = Installing{accepted};
+    }
+    refresh_update_menu(updates);
+    app.runtime().post_blocking([app, accepted]() mutable { install_and_restart(app, accepted); });
+  });
+}
+
+void install_and_restart(framework::App& app, const std::string& version) {
+  auto program = fu::running_executable();
+  if (!program) return install_failed(app, version, "this copy of Pellory is not an installed app");
+
+  if (auto marker = relaunch_marker_path(app)) {
+    std::ofstream out(*marker, std::ios::binary | std::ios::trunc);
+    if (out) out << version;
+    if (!out || !out.flush()) log()->warn("could not write the relaunch marker: {}", "the file could not be written");
+  }
+  if (auto saved = framework::window_state::save_window_state(); !saved)
+    log()->warn("could not save the window state before updating: {}", saved.error().message);
+
+  std::optional<std::string> failure;
+  {
+    auto staged = updates_state(app).staged.lock();
+    if (!staged->has_value()) {
+      failure = "the downloaded update is missing";
+    } else if (auto replaced = fu::replace_file(*program, (*staged)->bytes); !replaced) {
+      failure = replaced.error().message;
+    } else {
+      std::vector<std::string> argv = shell::process_command_line();
+      if (argv.empty()) argv.push_back(program->string());
+      else argv[0] = program->string();
+      if (auto started = fu::start_after_exit(*program, argv); !started) failure = started.error().message;
+    }
+  }
+  if (failure) return install_failed(app, version, *failure);
+  log()->info("installed Pellory {}; restarting", version);
+  app.exit(0);
+}
+
+}  // namespace pellory::updater
