@@ -88,6 +88,9 @@ Result<T> required(const Invoke& call, std::string_view key, Result<std::optiona
 template <>
 Result<std::optional<std::string>> Invoke::optional_arg<std::string>(std::string_view key) const {
   return optional_typed<std::string>(*this, key, [&](const nlohmann::json& v) -> Result<std::string> {
+    // The bridge script sends this marker for a page string that holds an unpaired surrogate.
+    if (v.is_object() && v.size() == 1 && v.contains("fw:unpaired-surrogate"))
+      return args_error(*this, key, "invalid unicode code point: unpaired surrogate");
     if (!v.is_string()) return type_error(*this, key, v, "a string");
     return v.get<std::string>();
   });

@@ -28,11 +28,16 @@ constexpr char bridge_script[] = R"JS((function () {
   var key = "@KEY@";
   var listeners = new Map();
   var nextId = 1;
+  // A string with an unpaired surrogate has no UTF-8 form: it travels as a marker that the
+  // shell's argument readers refuse with the usual argument error.
+  function wellFormed(name, value) {
+    return typeof value === "string" && !value.isWellFormed() ? { "fw:unpaired-surrogate": true } : value;
+  }
   function invoke(cmd, args) {
     if (typeof cmd !== "string") return Promise.reject("command name must be a string");
     var text;
     try {
-      text = stringify({ key: key, cmd: cmd, args: args === undefined ? {} : args });
+      text = stringify({ key: key, cmd: cmd, args: args === undefined ? {} : args }, wellFormed);
     } catch (e) {
       return Promise.reject("arguments of " + cmd + " are not JSON: " + e);
     }
