@@ -1,0 +1,86 @@
+"""Deep links end to end: second launches, the registered scheme handler and malformed links."""
+
+import json
+import os
+import re
+import subprocess
+import unittest
+
+from harness import ShellTestCase, wait_for
+
+CALLBACK = "pellory://auth/callback?code=e2eCode-123&state=e2eState_9"
+RECORD_ROUTE = "/auth/callback"
+
+# A page script: records every "deep-link" event the page in main receives.
+RECORD_EVENTS = (
+    "const done = arguments[arguments.length - 1];"
+    "window.__e2eLinks = window.__e2eLinks || [];"
+    "window.__FW_INTERNALS__.listen('deep-link', e => window.__e2eLinks.push(e.payload))"
+    ".then(() => done(true), e => done(String(e)));")
+
+
+class DeepLinks(ShellTestCase):
+    def setUp(self):
+        super().setUp()
+        self.driver = self.desktop.webdriver()
+        self.driver.switch_to("main")
+
+    def received(self):
+        return self.driver.execute("return window.__e2eLinks || []")
+
+    def test_second_launch_after_the_page_is_ready_arrives_as_an_event(self):
+        # The web app subscribes and asks for its queue at start; wait until it has.
+        self.desktop.wait_for_log(r"\[pellory_desktop_lib\]")
+        self.assertIs(self.driver.execute_async(RECORD_EVENTS), True)
+        self.assertEqual(self.driver.invoke("deep_link_ready"), ("ok", []))
+        second = self.desktop.second_launch([CALLBACK])
+        self.assertEqual(second.returncode, 0)
+        records = wait_for(self.received, what="the deep-link event in main")
+        self.assertEqual(len(records), 1)
+        record = records[0]
+        # The event payload travels as a JSON value whose key order the bridge does not keep.
+        self.assertEqual(sorted(record), ["action", "id", "route", "url"])
+        self.assertEqual(record["url"], CALLBACK)
+        self.assertEqual(record["route"], RECORD_ROUTE)
+        self.assertEqual(record["action"], {"kind": "auth-callback", "code": "e2eCode-123"})
+        self.assertGreaterEqual(record["id"], 1)
+        self.desktop.wait_for_log(re.escape("deep link received: pellory://auth/callback?code=***&state=***"))
+        self.desktop.wait_for_log(re.escape("second launch (2 args) forwarded to the running instance"))
+        log = self.desktop.log_text()
+        self.assertNotIn("e2eCode-123", log)
+        self.assertNotIn("e2eState_9", log)
+
+    def test_malformed_links_only_warn(self):
+        self.assertIs(self.driver.execute_async(RECORD_EVENTS), True)
+        self.driver.invoke("deep_link_ready")
+        for link, reason, shown in [
+            ("pellory://auth/callback?state=s1", "missing `code`", "pellory://auth/callback?state=***"),
+            ("pellory://auth/callback?code=a+b", "malformed `code`", "pellory://auth/callback?code=***"),
+            ("pellory://oauth/done?nonce=&error=x", "malformed `nonce`", "pellory://oauth/done?nonce=***&error=***"),
+        ]:
+            self.assertEqual(self.desktop.second_launch([link]).returncode, 0)
+            self.desktop.wait_for_log(re.escape(f"[WARN] deep link ignored ({reason}): {shown}"))
+        # An argument that is not a link of the scheme is not handed over at all.
+        self.assertEqual(self.desktop.second_launch(["other://x?foo=bar"]).returncode, 0)
+        self.desktop.wait_for_log(re.escape("second launch (2 args) forwarded to the running instance"), count=4)
+        self.assertEqual(self.received(), [])
+        self.assertNotIn("deep link received", self.desktop.log_text())
+
+    def test_xdg_open_reaches_the_running_instance(self):
+        # Setup registers the scheme for the current user (this build is not a package).
+        entry = os.path.join(self.desktop.dirs["XDG_DATA_HOME"], "applications", "pellory-url-handler.desktop")
+        wait_for(lambda: os.path.exists(entry), what="the scheme's desktop entry")
+        default = self.desktop.run(["xdg-mime", "query", "default", "x-scheme-handler/pellory"]).stdout.strip()
+        self.assertEqual(default, "pellory-url-handler.desktop")
+        self.assertIs(self.driver.execute_async(RECORD_EVENTS), True)
+        self.driver.invoke("deep_link_ready")
+        link = "pellory://auth/callback?code=viaXdgOpen&state=s"
+        opened = subprocess.run(["xdg-open", link], env=self.desktop.env, capture_output=True, text=True, timeout=20)
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+        records = wait_for(self.received, what="the link opened by xdg-open")
+        self.assertEqual(records[0]["url"], link)
+        self.assertEqual(records[0]["action"], {"kind": "auth-callback", "code": "viaXdgOpen"})
+
+
+if __name__ == "__main__":
+    unittest.main()
