@@ -245,10 +245,18 @@ bool all_unavailable() {
          failure(s::read_secret_blocking(service, "_x")).kind == s::SecretsErrorKind::InvalidKey;
 }
 
+// The child ends with exit(), which skips the test environment's tear-down: stop its bus here.
+[[noreturn]] void child_checks_unavailable() {
+  const bool answered = all_unavailable();
+  delete session;
+  session = nullptr;
+  std::exit(answered ? 0 : 1);
+}
+
 TEST(NoSecretService, AnswersUnavailable) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   setenv("SECRETS_TEST_NO_KEYRING", "1", 1);  // read by the child's test environment
-  EXPECT_EXIT(std::exit(all_unavailable() ? 0 : 1), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(child_checks_unavailable(), testing::ExitedWithCode(0), "");
   unsetenv("SECRETS_TEST_NO_KEYRING");
 }
 
