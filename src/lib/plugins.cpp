@@ -1,6 +1,7 @@
 #include "lib/plugins.hpp"
 
 #include "framework/autostart.hpp"
+#include "framework/core_commands.hpp"
 #include "framework/global_shortcut.hpp"
 #include "framework/log.hpp"
 #include "framework/opener.hpp"
@@ -34,7 +35,7 @@ std::vector<framework::Plugin> shell_plugins() {
                        framework::window_state::maximized | framework::window_state::fullscreen;
   window_state.denylist = {shell::quick_add_label};
   plugins.push_back(framework::window_state::window_state_plugin(window_state));
-  plugins.push_back(named("notification"));
+  plugins.push_back(framework::notification_plugin());
   plugins.push_back(framework::opener_plugin());
   plugins.push_back(framework::global_shortcut::global_shortcut_plugin());
   plugins.push_back(named("updater"));

@@ -7,7 +7,8 @@
 
 namespace pellory::lib {
 
-// Fills `context.content_security_policy` and `context.acl` from the embedded configuration.
+// Fills the content-security policy, the permission table and the manifests from the tables
+// resolved at build time.
 framework::Result<void> apply_security(framework::Context& context, const framework::AssetTable& config);
 
 }  // namespace pellory::lib

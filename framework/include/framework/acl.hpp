@@ -22,6 +22,8 @@ struct Acl {
   std::set<std::string, std::less<>> known;
   std::map<std::string, std::set<std::string, std::less<>>, std::less<>> allowed;  // key -> labels
   std::map<std::string, ScopeEntry, std::less<>> global_scopes;  // plugin name -> scope
+  // Events only the application itself emits: pages may listen to them, never emit them.
+  std::set<std::string, std::less<>> reserved_events;
   bool refuse_unknown = false;
 
   // Allows `key` from each of `labels` (and makes it known).

@@ -44,6 +44,8 @@ struct Context {
   // Sent as the Content-Security-Policy header of every HTML response; empty sends none.
   std::string content_security_policy;
   Acl acl;
+  // The permission manifests the table was resolved from, as published: [[key, manifest], …].
+  nlohmann::json permission_manifests = nlohmann::json::array();
   // Settings handed to components, by component name (e.g. "updater").
   nlohmann::json components = nlohmann::json::object();
   std::vector<std::string> bundle_icons;

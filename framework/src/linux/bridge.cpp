@@ -213,6 +213,15 @@ Result<std::string> event_arg(Invoke& call) {
   return event;
 }
 
+// A page that could emit the application's own events could forge what only the application
+// may say (a link arrived, sync stopped).
+Result<std::string> emitted_event_arg(Invoke& call) {
+  auto event = event_arg(call);
+  if (event && call.app->context().acl.reserved_events.contains(*event))
+    return make_error("not-allowed", "event " + *event + " may only be emitted by the application");
+  return event;
+}
+
 Plugin event_plugin() {
   Plugin p;
   p.name = "event";
@@ -234,13 +243,13 @@ Plugin event_plugin() {
     call.reply.resolve();
   };
   p.commands["emit"] = [](Invoke& call) {
-    auto event = event_arg(call);
+    auto event = emitted_event_arg(call);
     if (!event) return call.reply.reject(event.error().message);
     call.app->emit_all(*event, call.args.value("payload", nlohmann::json()));
     call.reply.resolve();
   };
   p.commands["emit_to"] = [](Invoke& call) {
-    auto event = event_arg(call);
+    auto event = emitted_event_arg(call);
     if (!event) return call.reply.reject(event.error().message);
     auto target = call.arg<std::string>("target");
     if (!target) return call.reply.reject(target.error().message);
@@ -288,7 +297,13 @@ nlohmann::json position_json(Position p) { return {{"x", p.x}, {"y", p.y}}; }
 Plugin window_plugin() {
   Plugin p;
   p.name = "window";
-  p.commands["hide"] = on_own_window([](Invoke& call, Window& w) { w.hide(); call.reply.resolve(); });
+  // Hiding acts on the calling window whatever label the page names.
+  p.commands["hide"] = [](Invoke& call) {
+    auto window = call.app->window(call.window);
+    if (!window) return call.reply.reject("no window labelled " + call.window);
+    window->hide();
+    call.reply.resolve();
+  };
   p.commands["start_dragging"] = on_own_window([](Invoke& call, Window& w) { w.start_dragging(); call.reply.resolve(); });
   p.commands["internal_toggle_maximize"] = on_own_window([](Invoke& call, Window& w) {
     if (w.config().resizable && w.config().maximizable) w.toggle_maximize();

@@ -7,6 +7,7 @@
 
 #include "framework/acl.hpp"
 #include "framework/app.hpp"
+#include "framework/core_commands.hpp"
 
 namespace framework {
 
@@ -35,9 +36,12 @@ Plugin opener_plugin() {
   plugin.commands["open_url"] = [](Invoke& call) {
     auto url = call.arg<std::string>("url");
     if (!url) return call.reply.reject(url.error().message);
-    if (!scope_allows(call.app->context().acl, "opener", *url))
-      return call.reply.reject("Not allowed to open url " + *url);
-    if (auto opened = open_url(*url); !opened) return call.reply.reject(opened.error().message);
+    // Pages never choose the program: an address opens in the user's default handler or not at all.
+    if (auto with = call.args.find("with"); with != call.args.end() && !with->is_null())
+      return call.reply.reject(invalid_args(call.command, "with", "opening with a chosen program is not allowed"));
+    auto target = url_to_open(call.app->context().acl, "opener", *url);
+    if (!target) return call.reply.reject(target.error().message);
+    if (auto opened = open_url(*target); !opened) return call.reply.reject(opened.error().message);
     call.reply.resolve();
   };
   return plugin;
