@@ -20,13 +20,13 @@ async function resetSeed(day = today) {
   expect(answer.ok).toBe(true);
 }
 
-async function openAs(page: Page, path: string, theme: "light" | "dark" = "light") {
+async function openAs(page: Page, path: string, theme: "light" | "dark" = "light", email = "alex@pellory.test") {
   await page.clock.setFixedTime(nowInstant);
   await page.addInitScript((t) => {
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent(path)}`);
+  await page.goto(`${service}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
 }
 
@@ -119,12 +119,23 @@ test.describe("week view", () => {
     expect(scroll).toBe(1);
   });
 
-  test("busy and proposed items read as such", async ({ page }) => {
+  test("a proposed item reads as such", async ({ page }) => {
     await openAs(page, `/w/${today}`);
     const vendor = await blockOf(page, "Vendor call – Fabrikam");
-    await expect(vendor.getByRole("button")).toHaveAccessibleName(/Proposed/);
-    const described = await vendor.getByRole("button").getAttribute("aria-describedby");
-    expect(described).toBeTruthy();
+    await expect(vendor.getByRole("button")).toHaveAccessibleName(/Proposed by Jordan Lee, awaiting approval/);
+    await expect(vendor.getByRole("button")).toHaveAccessibleDescription(/Work calendar\. Alex Morgan\. Proposed by Jordan Lee, awaiting approval\./);
+  });
+
+  test("a delegate with free/busy access sees only busy blocks", async ({ page }) => {
+    const seed = (await (await fetch(`${service}/__test/seed`)).json()) as { users: { alex: { id: string } } };
+    await openAs(page, `/w/${today}?p=${seed.users.alex.id}`, "light", "jordan@pellory.test");
+    const pane = currentPane(page);
+    const gymCell = await columnOf(page, "2026-03-04");
+    await expect(gymCell.locator("[data-event-id]").first()).toBeVisible();
+    await expect(pane.getByText("Gym")).toHaveCount(0);
+    const busy = pane.locator('[data-event-id] [data-visibility="busy"]').first();
+    await expect(busy).toContainText("Busy");
+    await expect(busy).toHaveAccessibleDescription(/Free\/busy only/);
   });
 });
 

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Button as AriaButton, Dialog, DialogTrigger, Heading } from "react-aria-components";
 import { Popover } from "../../platform/ui/Popover";
 import { classNames } from "../../platform/ui/classes";
@@ -33,6 +33,11 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
   const body = useRef<HTMLDivElement>(null);
   const [measuredRows, setMeasuredRows] = useState<number | null>(null);
   const weeks = range.days / 7;
+  // Measured before the first paint, so the first layout already has the right row count.
+  useLayoutEffect(() => {
+    const el = body.current;
+    if (el && el.clientHeight > 0) setMeasuredRows(monthRowsFor(el.clientHeight / weeks));
+  }, [weeks]);
   useEffect(() => {
     const el = body.current;
     if (!el || typeof ResizeObserver === "undefined") return;
