@@ -283,7 +283,13 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
                                                    "user-content-manager", w->content, "is-controlled-by-automation",
                                                    automation_requested(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+  // Developer tools let anyone at the keyboard run script in the app's origin, so a window
+  // definition can ask for them only in builds that allow them.
+#ifdef FRAMEWORK_DEVTOOLS
   webkit_settings_set_enable_developer_extras(settings, config.devtools);
+#else
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
