@@ -157,7 +157,7 @@ TEST(DeepLinkFuzz, SecretPartsNeverReachTheLog) {
     return out;
   };
   const std::vector<std::string> routes = {"auth/callback", "oauth/done", "settings/x", "", "a/b//c"};
-  DeepLinkLogCapture capture(4 * marker_rounds);
+  LogCapture capture("pellory_desktop_lib::deep_link", 4 * marker_rounds);
   dl::Inbox inbox;
   dl::DeliveryTarget target{[](const std::string&) { return std::optional<std::string>(); }, [] {}};
   for (int round = 0; round < marker_rounds; ++round) {

@@ -50,7 +50,7 @@ TEST(Inbox, StartsEmptyAndNotReady) {
 }
 
 TEST(Inbox, KeepsTheNewest32AndNumbersFromOne) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   std::vector<url::Url> batch;
@@ -70,7 +70,7 @@ TEST(Inbox, KeepsTheNewest32AndNumbersFromOne) {
 }
 
 TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://a", "pellory://auth/callback?code=c1&state=s"}));
@@ -81,7 +81,7 @@ TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
 }
 
 TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   EXPECT_EQ(dl::deep_link_ready(inbox), "[]");
@@ -122,7 +122,7 @@ TEST(Inbox, EveryConcurrentRecordIsEmittedOrQueuedNeverBoth) {
 }
 
 TEST(HandleDeepLinks, OneRejectedOneAcceptedLogsBothAndShowsOnce) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://auth/callback?state=zz", "pellory://x?k=v"}));
@@ -134,7 +134,7 @@ TEST(HandleDeepLinks, OneRejectedOneAcceptedLogsBothAndShowsOnce) {
 }
 
 TEST(HandleDeepLinks, AllRejectedLeavesTheWindowsAlone) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"other://x?foo=bar", "pellory://oauth/done?error=a+b"}));
@@ -145,7 +145,7 @@ TEST(HandleDeepLinks, AllRejectedLeavesTheWindowsAlone) {
 }
 
 TEST(HandleDeepLinks, AFailedEmissionDropsTheRecordButStillShowsMain) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   windows.emit_error = "the window is gone";
@@ -158,7 +158,7 @@ TEST(HandleDeepLinks, AFailedEmissionDropsTheRecordButStillShowsMain) {
 }
 
 TEST(HandleDeepLinks, TooLongLinksAreLoggedShortened) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   const std::string path(5000, 'p');
@@ -169,7 +169,7 @@ TEST(HandleDeepLinks, TooLongLinksAreLoggedShortened) {
 }
 
 TEST(ReceiveDeepLinks, TakesAJsonArrayOfUrlStrings) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::receive_deep_links(inbox, windows.target(), R"(["pellory://one","PELLORY://two?x=1"])");
@@ -181,7 +181,7 @@ TEST(ReceiveDeepLinks, TakesAJsonArrayOfUrlStrings) {
 }
 
 TEST(ReceiveDeepLinks, IgnoresAnythingElseSilently) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   for (const char* payload : {"", "not json", "{}", R"("pellory://x")", R"(["pellory://x", 3])",
@@ -197,7 +197,7 @@ TEST(ReceiveDeepLinks, IgnoresAnythingElseSilently) {
 }
 
 TEST(ReplayLaunchLinks, DropsThemAfterAnUpdateRelaunch) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::replay_launch_links(inbox, windows.target(), {links({"pellory://auth/callback?code=c"}), std::nullopt}, true);
@@ -207,7 +207,7 @@ TEST(ReplayLaunchLinks, DropsThemAfterAnUpdateRelaunch) {
 }
 
 TEST(ReplayLaunchLinks, HandlesThemOtherwise) {
-  DeepLinkLogCapture capture;
+  LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::replay_launch_links(inbox, windows.target(), {links({"pellory://a", "pellory://b"}), std::nullopt}, false);

@@ -11,8 +11,8 @@
 
 class LogCapture {
  public:
-  explicit LogCapture(const std::string& target)
-      : logger_(framework::logger(target)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
+  explicit LogCapture(const std::string& target, std::size_t capacity = 4096)
+      : logger_(framework::logger(target)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(capacity)) {
     sink_->set_pattern("[%l] %v");
     logger_->sinks().push_back(sink_);
   }
