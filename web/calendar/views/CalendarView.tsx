@@ -20,7 +20,7 @@ import { CalendarSurface } from "./CalendarSurface";
 import type { ItemColour, ItemPlacement } from "./context";
 import { gridCapabilities, toGridItem, type GridEvent } from "./gridEvent";
 import { JoinButton } from "./JoinButton";
-import { useRangeEvents } from "./useRangeEvents";
+import { useEventRange } from "../../data/events";
 import { openMeetingLink } from "./openLink";
 
 export interface CalendarViewProps {
@@ -84,7 +84,7 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
 
   const range = useMemo(() => periodRange(location, shell.weekStartsOn), [location, shell.weekStartsOn]);
   const loaded = useMemo(() => loadedRange(view, range), [view, range]);
-  const slices = useRangeEvents({
+  const slices = useEventRange({
     principalId: shell.principal.userId,
     setId: shell.activeSet?.id ?? null,
     timeZone: shell.timeZone,
