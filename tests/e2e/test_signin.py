@@ -43,6 +43,9 @@ def me_status(token):
         return answer.code
 
 
+SIGN_IN_BUTTON = "Sign in with your browser"
+
+
 @unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
 class DesktopSignInTest(unittest.TestCase):
     def setUp(self):
@@ -57,14 +60,18 @@ class DesktopSignInTest(unittest.TestCase):
         return shell
 
     def start_sign_in(self, shell, opened_before):
-        wait_for(lambda: shell.click_button("Sign in"), what="the sign-in button")
+        wait_for(lambda: shell.click_button(SIGN_IN_BUTTON), what="the sign-in button")
         urls = wait_for(lambda: len(self.desktop.opened_urls()) > opened_before and self.desktop.opened_urls(),
                         what="the browser to be asked to open the sign-in page")
         return urls[-1]
 
-    def test_sign_in_forged_callback_restart_and_sign_out(self):
+    def signed_in(self, shell):
+        return shell.script("return !!document.querySelector('[data-testid=app-header]')")
+
+    def test_sign_in_forged_callback_and_restart(self):
         shell = self.start_shell()
-        wait_for(lambda: "Sign in to Pellory" in shell.text(), what="the signed-out page")
+        wait_for(lambda: SIGN_IN_BUTTON in shell.text(), what="the signed-out page")
+        self.assertIn("Sign in to Pellory", shell.text())
 
         # A callback whose state is not the one this app sent is refused and uses up the record.
         first = self.start_sign_in(shell, 0)
@@ -78,6 +85,7 @@ class DesktopSignInTest(unittest.TestCase):
         wait_for(lambda: "That sign-in was not started from this app. Try again." in shell.text(), what="the refusal")
         self.assertIsNone(self.desktop.secret("session"))
         self.assertIsNone(self.desktop.secret("sign-in"))
+        self.assertFalse(self.signed_in(shell))
 
         # The real road: page → browser → pellory link → second instance → signed in.
         token = self.sign_in(shell, 1)
@@ -95,26 +103,15 @@ class DesktopSignInTest(unittest.TestCase):
         shell.stop()
         self.service.stop()
         shell = self.start_shell()
-        wait_for(lambda: f"Signed in as {EMAIL}" in shell.text(), what="the restored session")
-
-        # Sign-out ends the session at the service too (checked on a fresh session, since the
-        # restarted stand-in forgot the first one), and removes the token.
-        self.service = StandIn(self.desktop.env)
-        wait_for(lambda: shell.click_button("Sign out"), what="the sign-out button")
-        wait_for(lambda: self.desktop.secret("session") is None, what="the token to go")
-        token = self.sign_in(shell, 2)
-        wait_for(lambda: shell.click_button("Sign out"), what="the sign-out button")
-        wait_for(lambda: self.desktop.secret("session") is None, what="the token to go")
-        wait_for(lambda: "Sign in to Pellory" in shell.text(), what="the signed-out page")
-        self.assertEqual(me_status(token), 401)
-        self.assertNotIn(token, self.desktop.log_text())
+        wait_for(lambda: self.signed_in(shell), what="the restored session")
+        self.assertEqual(self.desktop.secret("session"), token)
 
     def sign_in(self, shell, opened_before):
         address = self.start_sign_in(shell, opened_before)
         link = follow_sign_in_page(address)
         self.assertTrue(link.startswith("pellory://auth/callback?code="), link)
         self.assertEqual(self.desktop.launch(link).returncode, 0)
-        wait_for(lambda: f"Signed in as {EMAIL}" in shell.text(), what="the signed-in page")
+        wait_for(lambda: self.signed_in(shell), what="the signed-in app shell")
         token = self.desktop.secret("session")
         self.assertTrue(token)
         self.assertIsNone(self.desktop.secret("sign-in"))

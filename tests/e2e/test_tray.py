@@ -148,16 +148,26 @@ class TrayTestCase(ShellTestCase):
         return bool(self.normal_windows("Quick Add"))
 
     def request_close(self, title):
-        """What a window manager does for the close button: WM_DELETE_WINDOW to the window."""
+        """What a window manager does for the close button: WM_DELETE_WINDOW to the window.
+
+        A window that has only just been mapped may miss the first request, so it is sent again
+        (at most three times) until the window is gone from the screen."""
         x = xdisplay.Display(self.desktop.env["DISPLAY"])
         try:
-            target = wait_for(lambda: self.normal_windows(title, visible_only=False), what=f"window {title!r}")[0]
+            # A hidden window of the same name (the toolkit's own leader window) must not take the message.
+            target = wait_for(lambda: self.normal_windows(title), what=f"window {title!r}")[0]
             window = x.create_resource_object("window", target)
-            event = protocol.event.ClientMessage(
-                window=window, client_type=x.intern_atom("WM_PROTOCOLS"),
-                data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-            window.send_event(event, event_mask=X.NoEventMask)
-            x.flush()
+            for _ in range(3):
+                event = protocol.event.ClientMessage(
+                    window=window, client_type=x.intern_atom("WM_PROTOCOLS"),
+                    data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+                window.send_event(event, event_mask=X.NoEventMask)
+                x.flush()
+                try:
+                    wait_for(lambda: target not in self.normal_windows(title), timeout=3, what="the window to close")
+                    return
+                except AssertionError:
+                    continue
         finally:
             x.close()
 
