@@ -149,9 +149,15 @@ class Desktop:
         keyring.stdin.write(b"test-password")
         keyring.stdin.close()
         self.processes.append(keyring)
+        # On a busy machine the daemon may take a while to own its name and open the collection;
+        # probing before that can block in secret-tool, so wait for the name first.
+        owner = ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                 "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"]
+        wait_for(lambda: "true" in subprocess.run(owner, env=self.env, timeout=10, capture_output=True, text=True).stdout,
+                 timeout=30, what="the keyring on the bus")
         probe = ["secret-tool", "store", "--label=probe", "service", "pellory-e2e-probe", "account", "probe"]
-        wait_for(lambda: subprocess.run(probe, input=b"x", env=self.env, timeout=5, capture_output=True).returncode == 0,
-                 what="an unlocked keyring")
+        wait_for(lambda: subprocess.run(probe, input=b"x", env=self.env, timeout=15, capture_output=True).returncode == 0,
+                 timeout=60, what="an unlocked keyring")
 
     def secret(self, key):
         """The stored text of a credential-store key, or None."""
