@@ -17,7 +17,6 @@ namespace {
 
 class KeyedQueueTest : public testing::Test {
  protected:
-  framework::Runtime runtime{1, 4};
   s::KeyedQueue queue;
   s::KeyedQueue::Executor executor = [this](std::function<void()> work) { runtime.post_blocking(std::move(work)); };
 
@@ -34,6 +33,10 @@ class KeyedQueueTest : public testing::Test {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, 10s, [&] { return finished.size() >= count; });
   }
+
+  // Declared last so it is destroyed first: its workers finish the queue's bookkeeping after a
+  // job's last record, and must be joined while the queue and the records still exist.
+  framework::Runtime runtime{1, 4};
 };
 
 TEST_F(KeyedQueueTest, SameKeyRunsInSubmissionOrderEvenWhenEarlierWorkIsSlow) {
