@@ -1,9 +1,5 @@
 #include "shell/windows.hpp"
 
-#include <glib.h>
-
-#include <cstdint>
-
 #include "framework/log.hpp"
 #include "shell/shell_state.hpp"
 
@@ -26,13 +22,6 @@ void show_main(App& app) {
   window->set_focus();
 }
 
-namespace {
-
-// Counts the times quick add was shown; a focus loss is acted on only if no show came after it.
-std::uint64_t quick_add_shows = 0;
-
-}  // namespace
-
 void toggle_quick_add(App& app) {
   auto window = app.window(quick_add_label);
   if (!window) {
@@ -44,7 +33,6 @@ void toggle_quick_add(App& app) {
     return;
   }
   // Centred each time, so it reappears where the user looks.
-  ++quick_add_shows;
   window->center();
   window->show();
   window->set_focus();
@@ -69,32 +57,15 @@ framework::Result<void> register_quick_add_shortcut(App& app) {
 
 namespace {
 
-// Releasing Ctrl+Space ends the shortcut's key grab, and the toolkit reports that as a focus
-// loss of the window the press has just shown. So a focus loss is confirmed a moment later: the
-// window hides only if it is still without focus and was not shown again meanwhile.
-constexpr guint focus_loss_confirm_ms = 150;
-
-struct PendingFocusLoss {
-  App app;
-  std::uint64_t shows;
-};
-
-gboolean confirm_focus_loss(gpointer data) {
-  auto* pending = static_cast<PendingFocusLoss*>(data);
-  if (pending->shows != quick_add_shows) return G_SOURCE_REMOVE;
-  auto window = pending->app.window(quick_add_label);
+// The framework reports a focus loss only when another window takes the focus (not while a
+// system-wide key such as Ctrl+Space holds the keyboard), so quick add can hide at once.
+void hide_quick_add(App& app) {
+  auto window = app.window(quick_add_label);
   if (!window) {
     logger()->warn("could not hide the quick-add window: the window is missing");
-  } else if (window->is_visible() && !window->is_focused()) {
-    window->hide();
+    return;
   }
-  return G_SOURCE_REMOVE;
-}
-
-void hide_quick_add_unless_refocused(App& app) {
-  g_timeout_add_full(G_PRIORITY_DEFAULT, focus_loss_confirm_ms, confirm_focus_loss,
-                     new PendingFocusLoss{app, quick_add_shows},
-                     [](gpointer data) { delete static_cast<PendingFocusLoss*>(data); });
+  if (window->is_visible()) window->hide();
 }
 
 }  // namespace
@@ -117,7 +88,7 @@ void handle_window_event(App& app, const WindowEvent& event) {
       return;
     }
     case WindowEventKind::blurred:
-      if (event.label == quick_add_label) hide_quick_add_unless_refocused(app);
+      if (event.label == quick_add_label) hide_quick_add(app);
       return;
     default:
       return;

@@ -34,6 +34,7 @@ import time
 import unittest
 import urllib.error
 import urllib.request
+from private_bus import start_private_bus
 
 BINARY = os.environ.get("PELLORY_BINARY", "")
 SOURCE_DIR = os.environ.get("PELLORY_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
@@ -173,13 +174,7 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number
 
     def _start_bus(self):
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.processes.append(start_private_bus(self.root, self.env))
 
     def start_keyring(self, password="test-password"):
         """Starts gnome-keyring-daemon on this bus with an unlocked default collection."""

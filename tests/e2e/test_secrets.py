@@ -2,8 +2,7 @@
 
 import unittest
 
-from harness import ShellTestCase
-from harness_secrets import DesktopWithoutActivation
+from harness import Desktop, ShellTestCase
 
 SERVICE = "com.tolvex.pellory"
 KEY_MESSAGE = "secret keys are 1-64 characters of A-Z a-z 0-9 . _ - starting with a letter or digit"
@@ -97,7 +96,7 @@ class SecretsWithoutSecretService(unittest.TestCase):
         from harness import BINARY
         if not BINARY:
             self.skipTest("PELLORY_BINARY is not set")
-        self.desktop = DesktopWithoutActivation()
+        self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
         self.assertFalse(self.desktop.bus_has_name("org.freedesktop.secrets"))
         self.driver = self.desktop.webdriver()

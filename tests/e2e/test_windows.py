@@ -18,6 +18,7 @@ import time
 import unittest
 
 from Xlib import X, Xatom, display as xdisplay, protocol
+from private_bus import start_private_bus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
@@ -72,13 +73,7 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number
 
     def _start_bus(self):
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.processes.append(start_private_bus(self.root, self.env))
 
     def _start_window_manager(self):
         """A real window manager: it focuses windows as they appear and hands focus on as they go."""

@@ -17,6 +17,7 @@ import time
 import urllib.error
 import urllib.parse
 import urllib.request
+from private_bus import start_private_bus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("PELLORY_SOURCE_DIR", os.path.abspath(os.path.join(HERE, "..", "..")))
@@ -135,13 +136,7 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number
 
     def _start_bus(self):
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.processes.append(start_private_bus(self.root, self.env))
 
     def _start_keyring(self):
         keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],

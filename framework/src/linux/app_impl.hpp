@@ -22,6 +22,7 @@ struct Window::Impl {
   WebKitUserContentManager* content = nullptr;
   std::map<std::string, int, std::less<>> listeners;  // event name -> listening handlers of the page
   bool focused = false;
+  bool x11_focus = false;  // focus is read from the X events, not the toolkit's signals
   bool page_requested = false;  // its first page load has been started
   GdkWindowState state = GdkWindowState(0);
 };

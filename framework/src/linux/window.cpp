@@ -1,3 +1,6 @@
+#include <X11/extensions/XInput2.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 
 #include "framework/log.hpp"
@@ -103,11 +106,63 @@ void on_destroy(GtkWidget*, gpointer data) {
   detail::dispatch_window_event(*w.app, make_event(w, WindowEventKind::destroyed));
 }
 
+void set_focused(Window::Impl& w, bool focused) {
+  if (w.focused == focused) return;
+  w.focused = focused;
+  detail::dispatch_window_event(*w.app, make_event(w, focused ? WindowEventKind::focused : WindowEventKind::blurred));
+}
+
+// Only where the X events are not read directly (another display system).
 gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
-  w.focused = focus->in != 0;
-  detail::dispatch_window_event(*w.app, make_event(w, w.focused ? WindowEventKind::focused : WindowEventKind::blurred));
+  if (!w.x11_focus) set_focused(w, focus->in != 0);
   return FALSE;
+}
+
+// The toolkit reports a keyboard grab as a focus loss, and every system-wide key grabs the
+// keyboard for as long as it is held. Here focus follows the X server's input focus instead, so a
+// window loses focus only when another window takes it.
+struct FocusChange {
+  bool in;
+  int mode;
+  int detail;
+};
+
+void apply_focus_change(Window::Impl& w, const FocusChange& change) {
+  if (change.mode != NotifyNormal && change.mode != NotifyWhileGrabbed) return;
+  // Pointer details concern the window under the pointer, not the focus; a move into a child of
+  // this window keeps the focus inside it.
+  if (change.detail == NotifyPointer || change.detail == NotifyPointerRoot || change.detail == NotifyDetailNone)
+    return;
+  if (!change.in && change.detail == NotifyInferior) return;
+  set_focused(w, change.in);
+}
+
+int input_extension_opcode(Display* display) {
+  int opcode = -1, first_event = 0, first_error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &first_event, &first_error)) return -1;
+  return opcode;
+}
+
+GdkFilterReturn on_x_event(GdkXEvent* raw, GdkEvent*, gpointer data) {
+  auto& w = *static_cast<Window::Impl*>(data);
+  const auto* event = static_cast<const XEvent*>(raw);
+  if (event->type == FocusIn || event->type == FocusOut) {
+    apply_focus_change(w, {event->type == FocusIn, event->xfocus.mode, event->xfocus.detail});
+  } else if (event->type == GenericEvent) {
+    // The toolkit selects the input extension's focus events and has fetched their data already.
+    const XGenericEventCookie& cookie = event->xcookie;
+    static const int opcode = input_extension_opcode(cookie.display);
+    if (cookie.extension != opcode || !cookie.data) return GDK_FILTER_CONTINUE;
+    if (cookie.evtype != XI_FocusIn && cookie.evtype != XI_FocusOut) return GDK_FILTER_CONTINUE;
+    const auto* focus = static_cast<const XIFocusInEvent*>(cookie.data);
+    // The extension's own grab modes (passive grabs such as a system-wide key) count as grabs too.
+    int mode = focus->mode == XINotifyPassiveGrab ? NotifyGrab
+               : focus->mode == XINotifyPassiveUngrab ? NotifyUngrab
+                                                      : focus->mode;
+    apply_focus_change(w, {cookie.evtype == XI_FocusIn, mode, focus->detail});
+  }
+  return GDK_FILTER_CONTINUE;
 }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
@@ -143,13 +198,24 @@ gboolean on_state(GtkWidget*, GdkEventWindowState* state, gpointer data) {
 
 void on_realize(GtkWidget* widget, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
+  GdkWindow* platform = gtk_widget_get_window(widget);
+  if (GDK_IS_X11_WINDOW(platform)) {
+    gdk_window_add_filter(platform, on_x_event, &w);
+    w.x11_focus = true;
+  }
   // GDK_FUNC_ALL plus a flag means "all but that one".
   int removed = 0;
   if (!w.config.maximizable) removed |= GDK_FUNC_MAXIMIZE;
   if (!w.config.minimizable) removed |= GDK_FUNC_MINIMIZE;
   if (!w.config.closable) removed |= GDK_FUNC_CLOSE;
   if (!w.config.resizable) removed |= GDK_FUNC_RESIZE;
-  if (removed) gdk_window_set_functions(gtk_widget_get_window(widget), GdkWMFunction(GDK_FUNC_ALL | removed));
+  if (removed) gdk_window_set_functions(platform, GdkWMFunction(GDK_FUNC_ALL | removed));
+}
+
+void on_unrealize(GtkWidget* widget, gpointer data) {
+  auto& w = *static_cast<Window::Impl*>(data);
+  if (w.x11_focus) gdk_window_remove_filter(gtk_widget_get_window(widget), on_x_event, &w);
+  w.x11_focus = false;
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
@@ -305,6 +371,7 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), raw);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
   g_signal_connect(widget, "realize", G_CALLBACK(on_realize), raw);
+  g_signal_connect(widget, "unrealize", G_CALLBACK(on_unrealize), raw);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
@@ -418,7 +485,7 @@ bool Window::is_visible() const { return impl_->window && gtk_widget_get_visible
 bool Window::is_minimized() const { return impl_->state & GDK_WINDOW_STATE_ICONIFIED; }
 bool Window::is_maximized() const { return impl_->state & GDK_WINDOW_STATE_MAXIMIZED; }
 bool Window::is_fullscreen() const { return impl_->state & GDK_WINDOW_STATE_FULLSCREEN; }
-bool Window::is_focused() const { return impl_->window && gtk_window_is_active(impl_->window); }
+bool Window::is_focused() const { return impl_->window && impl_->focused; }
 bool Window::is_decorated() const { return impl_->window && gtk_window_get_decorated(impl_->window); }
 bool Window::is_resizable() const { return impl_->window && gtk_window_get_resizable(impl_->window); }
 Position Window::outer_position() const {

@@ -1,5 +1,5 @@
-import { useCallback, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { classNames } from "../../platform/ui/classes";
 import { Badge } from "../../platform/ui/Badge";
 import { densityMetrics } from "../../platform/tokens/density";
@@ -24,23 +24,43 @@ export function Agenda({ range, events, label }: AgendaProps) {
   const eventRows = useMemo(() => rows.flatMap((r, i) => (r.kind === "event" ? [i] : [])), [rows]);
   const rowHeight = agendaEventRowHeight(densityMetrics[grid.density].rowHeight);
   const scroller = useRef<HTMLDivElement>(null);
+  const [active, setActive] = useState<number>(0);
+  const activeRow = eventRows.includes(active) ? active : (eventRows[0] ?? -1);
+  // The row holding the focus stays rendered when it scrolls out of view; otherwise the browser
+  // would drop the focus with the removed element.
+  const keepActive = useRef(activeRow);
+  keepActive.current = activeRow;
+  const rangeExtractor = useCallback((range: Range) => {
+    const indexes = defaultRangeExtractor(range);
+    const kept = keepActive.current;
+    if (kept < 0 || kept >= range.count || indexes.includes(kept)) return indexes;
+    return [...indexes, kept].sort((a, b) => a - b);
+  }, []);
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,
     estimateSize: (i) => (rows[i]?.kind === "date" ? agendaHeaderHeight : rowHeight),
     overscan: 12,
     getItemKey: (i) => rows[i]?.key ?? i,
+    rangeExtractor,
   });
-  const [active, setActive] = useState<number>(0);
-  const activeRow = eventRows.includes(active) ? active : (eventRows[0] ?? -1);
+
+  // A row far away is rendered only once the scroll reaches it, so its focus waits for that.
+  const pendingFocus = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    const index = pendingFocus.current;
+    if (index === null) return;
+    const row = scroller.current?.querySelector<HTMLElement>(`[data-index="${index}"] [data-agenda-row]`);
+    if (!row) return;
+    pendingFocus.current = null;
+    row.focus();
+  });
 
   const focusRow = useCallback(
     (index: number) => {
+      pendingFocus.current = index;
       setActive(index);
       virtualizer.scrollToIndex(index, { align: "auto" });
-      requestAnimationFrame(() => {
-        scroller.current?.querySelector<HTMLElement>(`[data-index="${index}"] [data-agenda-row]`)?.focus();
-      });
     },
     [virtualizer],
   );
