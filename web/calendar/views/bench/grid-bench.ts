@@ -2,14 +2,9 @@
 // grid views and with the reference calendar library, and prints time to first render and
 // scroll frame times (medians of several page loads). Run from web/:
 //   npx tsx calendar/views/bench/grid-bench.ts [--runs N]
-import { fileURLToPath } from "node:url";
-import { build, preview } from "vite";
-import react from "@vitejs/plugin-react";
-import tailwindcss from "@tailwindcss/vite";
 import { chromium } from "playwright-core";
+import { buildBenchPage, serveBenchPage } from "./serve";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const outDir = "/tmp/pellory-grid-bench";
 const runsArg = process.argv.indexOf("--runs");
 const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 5;
 const cases = [
@@ -28,15 +23,8 @@ function percentile(values: number[], p: number): number {
 }
 
 async function main() {
-  await build({
-    root: here,
-    logLevel: "warn",
-    plugins: [react(), tailwindcss()],
-    build: { outDir, emptyOutDir: true, target: "es2022" },
-  });
-  const server = await preview({ root: here, logLevel: "warn", build: { outDir }, preview: { host: "127.0.0.1", port: 0, strictPort: false } });
-  const address = server.resolvedUrls?.local[0];
-  if (!address) throw new Error("preview server has no address");
+  await buildBenchPage();
+  const server = await serveBenchPage();
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-timer-throttling"],
@@ -53,7 +41,7 @@ async function main() {
         const frames: number[] = [];
         for (let r = 0; r < RUNS; r++) {
           const page = await context.newPage();
-          await page.goto(`${address}?lib=${lib}&view=${c.view}&n=${c.n}`);
+          await page.goto(`${server.url}?lib=${lib}&view=${c.view}&n=${c.n}`);
           await page.waitForFunction(() => window.__bench?.done === true, undefined, { timeout: 120_000 });
           const result = await page.evaluate(() => window.__bench!);
           firsts.push(result.firstRenderMs);
@@ -77,7 +65,7 @@ async function main() {
     console.log(summary.join("\n"));
   } finally {
     await browser.close();
-    await new Promise<void>((resolve) => server.httpServer.close(() => resolve()));
+    await server.close();
   }
 }
 

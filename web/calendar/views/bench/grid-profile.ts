@@ -1,0 +1,131 @@
+// Profiles one benchmark case in Debian's Chromium: records a timeline trace of the page
+// load and scroll, then prints where the main thread spent its time (by trace event and, for
+// script, by function) and the breakdown of every task longer than 50 ms. Run from web/
+// after grid-bench.ts has built the page (or with --build, and --no-minify for readable names):
+//   npx tsx calendar/views/bench/grid-profile.ts --lib pellory --view month --n 5000
+import { writeFileSync } from "node:fs";
+import { chromium } from "playwright-core";
+import { buildBenchPage, serveBenchPage } from "./serve";
+
+function arg(name: string, fallback: string): string {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? (process.argv[i + 1] ?? fallback) : fallback;
+}
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  ts: number;
+  dur?: number;
+  pid: number;
+  tid: number;
+  args?: { data?: Record<string, unknown> };
+}
+
+function label(e: TraceEvent): string {
+  const d = e.args?.data;
+  if (!d) return e.name;
+  if (e.name === "FunctionCall" || e.name === "EventDispatch" || e.name === "TimerFire") {
+    const what = (d.functionName as string | undefined) || (d.type as string | undefined) || "";
+    return what ? `${e.name} ${what}` : e.name;
+  }
+  return e.name;
+}
+
+async function main() {
+  const lib = arg("lib", "pellory");
+  const view = arg("view", "month");
+  const n = arg("n", view === "month" ? "5000" : "2000");
+  if (process.argv.includes("--build")) await buildBenchPage({ minify: !process.argv.includes("--no-minify") });
+  const server = await serveBenchPage();
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-timer-throttling"],
+  });
+  try {
+    const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Berlin", locale: "en-US" });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    const chunks: TraceEvent[] = [];
+    cdp.on("Tracing.dataCollected", (m) => chunks.push(...(m.value as unknown as TraceEvent[])));
+    await cdp.send("Tracing.start", {
+      categories: "devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing,disabled-by-default-v8.cpu_profiler",
+      transferMode: "ReportEvents",
+    });
+    await page.goto(`${server.url}?lib=${lib}&view=${view}&n=${n}`);
+    await page.waitForFunction(() => window.__bench?.done === true, undefined, { timeout: 120_000 });
+    const result = await page.evaluate(() => window.__bench!);
+    const finished = new Promise<void>((resolve) => cdp.once("Tracing.tracingComplete", () => resolve()));
+    await cdp.send("Tracing.end");
+    await finished;
+    const tracePath = `/tmp/grid-profile-${lib}-${view}.json`;
+    writeFileSync(tracePath, JSON.stringify({ traceEvents: chunks }));
+    console.log(`first render ${result.firstRenderMs.toFixed(1)} ms; frames ${result.frames.map((f) => f.toFixed(0)).join(" ")}`);
+    console.log(`trace written to ${tracePath}`);
+
+    // The renderer's main thread is the one that runs the page's tasks.
+    const main = chunks.find((e) => e.name === "thread_name" && (e.args as { name?: string } | undefined)?.name === "CrRendererMain");
+    const onMain = chunks.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === "X" && e.dur !== undefined);
+    onMain.sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
+
+    // Self time per event label: each event's duration minus its direct children's.
+    const self = new Map<string, number>();
+    const stack: TraceEvent[] = [];
+    const childTime = new Map<TraceEvent, number>();
+    for (const e of onMain) {
+      while (stack.length && (stack[stack.length - 1] as TraceEvent).ts + ((stack[stack.length - 1] as TraceEvent).dur ?? 0) <= e.ts) stack.pop();
+      const parent = stack[stack.length - 1];
+      if (parent) childTime.set(parent, (childTime.get(parent) ?? 0) + (e.dur ?? 0));
+      stack.push(e);
+    }
+    for (const e of onMain) {
+      const s = (e.dur ?? 0) - (childTime.get(e) ?? 0);
+      self.set(e.name, (self.get(e.name) ?? 0) + s);
+    }
+    console.log("\nmain-thread self time by event (ms):");
+    for (const [name, t] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${(t / 1000).toFixed(1).padStart(9)}  ${name}`);
+
+    const tasks = onMain.filter((e) => (e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask") && (e.dur ?? 0) > 50_000);
+    console.log(`\ntasks over 50 ms: ${tasks.length}`);
+    const t0 = onMain[0]?.ts ?? 0;
+    for (const task of tasks) {
+      const end = task.ts + (task.dur ?? 0);
+      const inside = onMain.filter((e) => e !== task && e.ts >= task.ts && e.ts < end);
+      const byName = new Map<string, number>();
+      for (const e of inside) {
+        const s = (e.dur ?? 0) - (childTime.get(e) ?? 0);
+        const key = label(e);
+        byName.set(key, (byName.get(key) ?? 0) + s);
+      }
+      const parts = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([k, v]) => `${k} ${(v / 1000).toFixed(0)}`);
+      console.log(`  at ${((task.ts - t0) / 1000).toFixed(0)} ms, ${((task.dur ?? 0) / 1000).toFixed(0)} ms: ${parts.join(", ")}`);
+    }
+
+    // Script hot spots from the sampling profiler's trace chunks.
+    const nodes = new Map<number, { name: string; url: string; line: number }>();
+    const hits = new Map<number, number>();
+    for (const e of chunks) {
+      if (e.name !== "ProfileChunk") continue;
+      const d = (e.args?.data ?? {}) as { cpuProfile?: { nodes?: Array<{ id: number; callFrame: { functionName: string; url: string; lineNumber: number } }>; samples?: number[] }; timeDeltas?: number[] };
+      for (const node of d.cpuProfile?.nodes ?? []) nodes.set(node.id, { name: node.callFrame.functionName || "(anonymous)", url: node.callFrame.url, line: node.callFrame.lineNumber });
+      const samples = d.cpuProfile?.samples ?? [];
+      const deltas = d.timeDeltas ?? [];
+      samples.forEach((id, i) => hits.set(id, (hits.get(id) ?? 0) + (deltas[i] ?? 0)));
+    }
+    const byFunction = new Map<string, number>();
+    for (const [id, t] of hits) {
+      const node = nodes.get(id);
+      if (!node) continue;
+      const key = `${node.name} ${(node.url ?? "").split("/").pop() ?? ""}:${node.line}`;
+      byFunction.set(key, (byFunction.get(key) ?? 0) + t);
+    }
+    console.log("\nscript self time by function (ms, sampled):");
+    for (const [k, t] of [...byFunction].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${(t / 1000).toFixed(1).padStart(9)}  ${k}`);
+    await page.close();
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+await main();

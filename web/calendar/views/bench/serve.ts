@@ -1,0 +1,44 @@
+// Builds the benchmark page and serves it on loopback. The build's root is the web app's
+// folder, so the style sheet is generated from the classes of every view the page draws, as
+// in the app's own build (a root inside bench/ would leave most of the grid unstyled).
+import { fileURLToPath } from "node:url";
+import { build, preview, type PreviewServer } from "vite";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
+const page = fileURLToPath(new URL("./index.html", import.meta.url));
+const outDir = "/tmp/pellory-grid-bench";
+
+/** `minify: false` keeps function names readable in profiles. */
+export async function buildBenchPage({ minify = true }: { minify?: boolean } = {}): Promise<void> {
+  await build({
+    root: webRoot,
+    configFile: false,
+    logLevel: "warn",
+    plugins: [react(), tailwindcss()],
+    build: { outDir, emptyOutDir: true, target: "es2022", minify, chunkSizeWarningLimit: 4096, rolldownOptions: { input: { bench: page } } },
+  });
+}
+
+export interface BenchServer {
+  /** Address of the benchmark page. */
+  url: string;
+  close: () => Promise<void>;
+}
+
+export async function serveBenchPage(): Promise<BenchServer> {
+  const server: PreviewServer = await preview({
+    root: webRoot,
+    configFile: false,
+    logLevel: "warn",
+    build: { outDir },
+    preview: { host: "127.0.0.1", port: 0, strictPort: false },
+  });
+  const address = server.resolvedUrls?.local[0];
+  if (!address) throw new Error("preview server has no address");
+  return {
+    url: new URL("calendar/views/bench/index.html", address).href,
+    close: () => new Promise<void>((resolve) => server.httpServer.close(() => resolve())),
+  };
+}
