@@ -42,15 +42,24 @@ IDENTIFIER = "com.tolvex.pellory"
 TIMEOUT = 20.0
 
 
-def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
-    """Calls ``predicate`` until it returns something true and returns that; fails after ``timeout``."""
+def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition", ignore=()):
+    """Calls ``predicate`` until it returns something true and returns that; fails after ``timeout``.
+
+    Exceptions of the ``ignore`` classes count as "not yet" (a page between loads answers with errors).
+    """
     deadline = time.monotonic() + timeout
+    last = None
     while True:
-        value = predicate()
+        try:
+            value = predicate()
+        except ignore as error:
+            value = None
+            last = error
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+            detail = f" (last error: {last!r})" if last is not None else ""
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
         time.sleep(interval)
 
 
@@ -130,7 +139,7 @@ class Desktop:
     remove the temporary folder.
     """
 
-    def __init__(self, keyring_password=None, screen="1920x1080x24"):
+    def __init__(self, keyring_password=None, screen="1920x1080x24", window_manager=False):
         self.root = tempfile.mkdtemp(prefix="pellory-e2e-")
         self.processes = []
         self.shells = []
@@ -152,6 +161,8 @@ class Desktop:
         try:
             self._start_x(screen)
             self._start_bus()
+            if window_manager:
+                self.start_window_manager()
             if keyring_password is not None:
                 self.start_keyring(keyring_password)
         except BaseException:
@@ -176,6 +187,14 @@ class Desktop:
     def _start_bus(self):
         self.processes.append(start_private_bus(self.root, self.env))
 
+    def start_window_manager(self):
+        """A real window manager: it focuses windows as they appear, hands focus on as they go and
+        answers close requests as a desktop does."""
+        os.makedirs(os.path.join(self.dirs["XDG_CONFIG_HOME"], "openbox"), exist_ok=True)
+        self.start_process(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout, what="the window manager")
+
     def start_keyring(self, password="test-password"):
         """Starts gnome-keyring-daemon on this bus with an unlocked default collection."""
         daemon = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
@@ -184,7 +203,40 @@ class Desktop:
         daemon.stdin.write(password.encode())
         daemon.stdin.close()
         self.processes.append(daemon)
-        wait_for(lambda: self.bus_has_name("org.freedesktop.secrets"), 10, what="the keyring on the bus")
+        # On a busy machine the daemon takes a while to own its name and open the collection;
+        # probing before that can block in secret-tool, so wait for the name first.
+        wait_for(lambda: self.bus_has_name("org.freedesktop.secrets"), 30, what="the keyring on the bus")
+        probe = ["secret-tool", "store", "--label=probe", "service", "pellory-e2e-probe", "account", "probe"]
+        wait_for(lambda: self.run(probe, check=False, input="x").returncode == 0, 60, what="an unlocked keyring")
+
+    def secret(self, key, service=IDENTIFIER):
+        """The stored text of a credential-store key, or None."""
+        done = self.run(["secret-tool", "lookup", "service", service, "account", key], check=False)
+        return done.stdout if done.returncode == 0 and done.stdout else None
+
+    def install_url_recorder(self, schemes=("http", "https")):
+        """Makes a recording program the default handler of these URL schemes in this desktop;
+        ``opened_urls()`` lists what it was asked to open."""
+        self._opened_file = os.path.join(self.root, "opened-urls.txt")
+        script = os.path.join(self.root, "record-url")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self._opened_file}'\n")
+        os.chmod(script, 0o755)
+        apps = os.path.join(self.dirs["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps, exist_ok=True)
+        mime = "".join(f"x-scheme-handler/{s};" for s in schemes)
+        with open(os.path.join(apps, "url-recorder.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=URL recorder\n"
+                    f"Exec={script} %u\nMimeType={mime}\nNoDisplay=true\n")
+        with open(os.path.join(self.dirs["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + "".join(f"x-scheme-handler/{s}=url-recorder.desktop\n" for s in schemes))
+
+    def opened_urls(self):
+        try:
+            with open(self._opened_file) as f:
+                return [line.strip() for line in f if line.strip()]
+        except (AttributeError, FileNotFoundError):
+            return []
 
     def bus_has_name(self, name):
         result = self.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
@@ -358,13 +410,19 @@ class WebDriverSession:
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.session = None
+        # Its own process group: the shell it starts is its child, and stop() ends both.
         self.driver = desktop.start_process(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(self._driver_up, 10, what="WebKitWebDriver")
-        capabilities = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": BINARY, "args": args}}}}
-        value = self._request("POST", "/session", capabilities, timeout=timeout)
-        self.session = value["sessionId"]
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                            start_new_session=True)
+        try:
+            wait_for(self._driver_up, 10, what="WebKitWebDriver")
+            capabilities = {"capabilities": {"alwaysMatch": {
+                "webkitgtk:browserOptions": {"binary": BINARY, "args": args}}}}
+            value = self._request("POST", "/session", capabilities, timeout=max(timeout, 30))
+            self.session = value["sessionId"]
+        except BaseException:
+            self.stop()
+            raise
 
     def _driver_up(self):
         try:
@@ -418,13 +476,40 @@ class WebDriverSession:
         """Waits until ``script`` returns something true in the page; returns it."""
         return wait_for(lambda: self.execute(script), timeout, interval=0.1, what=f"page condition {script!r}")
 
-    def close(self):
+    def refresh(self):
+        self._request("POST", f"/session/{self.session}/refresh", {})
+
+    def text(self):
+        return self.execute("return document.body ? document.body.innerText : ''")
+
+    def click_button(self, label):
+        """Clicks the button whose text is ``label``; False when there is none."""
+        return self.execute("""
+            const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === arguments[0]);
+            if (!b) return false; b.click(); return true;""", label)
+
+    def stop(self):
+        """Ends the session and the driver, and waits until the shell it started has gone, so the
+        next start in the same desktop is a first instance again."""
         if self.session:
             try:
-                self._request("DELETE", f"/session/{self.session}", timeout=5)
+                self._request("DELETE", f"/session/{self.session}", timeout=10)
             except (AssertionError, OSError):
                 pass
             self.session = None
+        group = self.driver.pid
+        _stop(self.driver)
+        wait_for(lambda: not self._group_alive(group), 15, what="the shell to exit")
+
+    close = stop
+
+    @staticmethod
+    def _group_alive(group):
+        try:
+            os.killpg(group, signal.SIGTERM)
+        except ProcessLookupError:
+            return False
+        return True
 
 
 class ShellTestCase(unittest.TestCase):

@@ -50,7 +50,7 @@ class WeekViewInShellTest(unittest.TestCase):
         self.addCleanup(shell.stop)
 
         def week():
-            text = shell.script(WEEK_STATE)
+            text = shell.execute(WEEK_STATE)
             state = json.loads(text) if text else None
             return state if state and state["view"] == "week" and len(state["calendars"]) >= 3 else None
 

@@ -59,30 +59,11 @@ class PermissionsTestCase(ShellTestCase):
 
     def setUp(self):
         super().setUp()
-        self.opened = os.path.join(self.desktop.root, "opened-urls.txt")
         self.notes = os.path.join(self.desktop.root, "notifications.txt")
-        self._install_url_recorder()
-
-    def _install_url_recorder(self):
-        script = os.path.join(self.desktop.root, "record-url")
-        with open(script, "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened}'\n")
-        os.chmod(script, 0o755)
-        apps = os.path.join(self.desktop.dirs["XDG_DATA_HOME"], "applications")
-        os.makedirs(apps, exist_ok=True)
-        schemes = ("http", "https", "mailto", "tel", "file")
-        with open(os.path.join(apps, "url-recorder.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
-                    f"Exec={script} %u\nMimeType=" + "".join(f"x-scheme-handler/{s};" for s in schemes) + "\n")
-        with open(os.path.join(self.desktop.dirs["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\n" + "".join(f"x-scheme-handler/{s}=url-recorder.desktop\n" for s in schemes))
+        self.desktop.install_url_recorder(("http", "https", "mailto", "tel", "file"))
 
     def opened_urls(self):
-        try:
-            with open(self.opened) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
+        return self.desktop.opened_urls()
 
     def start_notification_service(self):
         self.desktop.start_process(["/usr/bin/python3", "-c", NOTIFICATION_SERVICE, self.notes],

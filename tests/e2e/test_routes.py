@@ -29,7 +29,7 @@ class ShellRoutesTest(unittest.TestCase):
         self.addCleanup(self.shell.stop)
 
     def path(self):
-        return self.shell.script("return location.pathname + location.search + location.hash")
+        return self.shell.execute("return location.pathname + location.search + location.hash")
 
     def test_sign_in_page_then_app_shell_at_the_remembered_address(self):
         shell = self.shell
@@ -46,7 +46,7 @@ class ShellRoutesTest(unittest.TestCase):
                  what="the sign-in page remembering the link's address")
 
         # Two presses in a row start one sign-in, and it carries the return path.
-        wait_for(lambda: shell.script("""
+        wait_for(lambda: shell.execute("""
             const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Sign in with your browser');
             if (!b) return false; b.click(); b.click(); return true;"""), what="the sign-in button")
         wait_for(lambda: self.desktop.opened_urls(), what="the browser to be asked to open the sign-in page")
@@ -60,25 +60,18 @@ class ShellRoutesTest(unittest.TestCase):
         link = follow_sign_in_page(opened[0])
         self.assertEqual(self.desktop.launch(link).returncode, 0)
         wait_for(lambda: self.path() == RETURN, what="the remembered address after sign-in")
-        wait_for(lambda: shell.script("return !!document.querySelector('[data-testid=app-header]')"), what="the app header")
-        self.assertTrue(shell.script("return !!document.querySelector('[data-testid=rail]')"))
-        self.assertEqual(shell.script("return document.querySelector('main#main') !== null"), True)
-        self.assertTrue(shell.script("return [...document.querySelectorAll('button')].some((b) => b.getAttribute('aria-label') === 'Next week')"))
+        wait_for(lambda: shell.execute("return !!document.querySelector('[data-testid=app-header]')"), what="the app header")
+        self.assertTrue(shell.execute("return !!document.querySelector('[data-testid=rail]')"))
+        self.assertEqual(shell.execute("return document.querySelector('main#main') !== null"), True)
+        self.assertTrue(shell.execute("return [...document.querySelectorAll('button')].some((b) => b.getAttribute('aria-label') === 'Next week')"))
 
     def test_quick_add_window_shows_its_route(self):
         shell = self.shell
         wait_for(lambda: "Sign in with your browser" in shell.text(), what="the main window's page")
 
-        def find_quick_add():
-            for handle in shell._call("GET", "/window/handles"):
-                shell._call("POST", "/window", {"handle": handle})
-                if shell.script("return window.__FW_INTERNALS__ && window.__FW_INTERNALS__.windowLabel") == "quickadd":
-                    return True
-            return False
-
-        wait_for(find_quick_add, what="the quick-add window's page")
-        wait_for(lambda: shell.script("return location.pathname") == "/quick-add", what="the quick-add route")
-        wait_for(lambda: shell.script("return !!document.querySelector('[data-testid=quick-add]')"), what="the quick-add frame")
+        shell.switch_to("quickadd")
+        wait_for(lambda: shell.execute("return location.pathname") == "/quick-add", what="the quick-add route")
+        wait_for(lambda: shell.execute("return !!document.querySelector('[data-testid=quick-add]')"), what="the quick-add frame")
 
 
 if __name__ == "__main__":

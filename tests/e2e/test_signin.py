@@ -66,7 +66,7 @@ class DesktopSignInTest(unittest.TestCase):
         return urls[-1]
 
     def signed_in(self, shell):
-        return shell.script("return !!document.querySelector('[data-testid=app-header]')")
+        return shell.execute("return !!document.querySelector('[data-testid=app-header]')")
 
     def test_sign_in_forged_callback_and_restart(self):
         shell = self.start_shell()
@@ -89,12 +89,12 @@ class DesktopSignInTest(unittest.TestCase):
 
         # The real road: page → browser → pellory link → second instance → signed in.
         token = self.sign_in(shell, 1)
-        storage = shell.script("return JSON.stringify(Object.assign({}, localStorage)) + JSON.stringify(Object.assign({}, sessionStorage))")
+        storage = shell.execute("return JSON.stringify(Object.assign({}, localStorage)) + JSON.stringify(Object.assign({}, sessionStorage))")
         self.assertNotIn(token, storage)
         self.assertNotIn(token, self.desktop.log_text())
 
         # The cache comes back after a restart, with the service not answering at all.
-        wait_for(lambda: shell.async_script("""
+        wait_for(lambda: shell.execute_async("""
             const done = arguments[arguments.length - 1];
             const open = indexedDB.open('pellory-cache');
             open.onsuccess = () => { const tx = open.result.transaction('queries').objectStore('queries').get('query-cache');

@@ -111,17 +111,8 @@ class TrayItem:
 class TrayTestCase(ShellTestCase):
     def setUp(self):
         super().setUp()
-        self.start_window_manager()
-
-    def start_window_manager(self):
-        """A real window manager, so close requests and focus behave as on a desktop."""
-        self.desktop.start_process(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        probe = xdisplay.Display(self.desktop.env["DISPLAY"])
-        try:
-            check = probe.intern_atom("_NET_SUPPORTING_WM_CHECK")
-            wait_for(lambda: probe.screen().root.get_full_property(check, X.AnyPropertyType), what="window manager")
-        finally:
-            probe.close()
+        # A real window manager, so close requests and focus behave as on a desktop.
+        self.desktop.start_window_manager()
 
     def start(self, args=(), host=True, watcher=True):
         self.watcher = Watcher(self.desktop, host=host) if watcher else None

@@ -25,20 +25,20 @@ class WebBootTest(unittest.TestCase):
     def start(self, *args):
         shell = Shell(self.desktop, args)
         self.addCleanup(shell.stop)
-        wait_for(lambda: shell.script("return document.documentElement.getAttribute('data-host')"), what="the boot")
+        wait_for(lambda: shell.execute("return document.documentElement.getAttribute('data-host')"), what="the boot")
         return shell
 
     def path(self, shell):
-        return shell.script("return location.pathname + location.search + location.hash")
+        return shell.execute("return location.pathname + location.search + location.hash")
 
     def history_length(self, shell):
-        return shell.script("return history.length")
+        return shell.execute("return history.length")
 
     def test_desktop_host_and_main_window_page(self):
         shell = self.start()
-        self.assertEqual(shell.script("return document.documentElement.getAttribute('data-host')"), "desktop")
-        self.assertIsNone(shell.script("return document.documentElement.getAttribute('data-ios')"))
-        self.assertTrue(shell.script("return typeof window.__PELLORY_HOST__ === 'object'"))
+        self.assertEqual(shell.execute("return document.documentElement.getAttribute('data-host')"), "desktop")
+        self.assertIsNone(shell.execute("return document.documentElement.getAttribute('data-ios')"))
+        self.assertTrue(shell.execute("return typeof window.__PELLORY_HOST__ === 'object'"))
         self.assertTrue(shell.url().startswith("app://localhost/"))
 
     def test_link_queued_before_the_page_subscribed_arrives_once(self):
@@ -52,7 +52,7 @@ class WebBootTest(unittest.TestCase):
 
     def test_link_after_subscription_and_after_reload_arrives_once(self):
         shell = self.start()
-        wait_for(lambda: shell.script("return document.readyState") == "complete")
+        wait_for(lambda: shell.execute("return document.readyState") == "complete")
         wait_for(lambda: "Sign in" in shell.text(), what="the signed-out page")
         start = self.history_length(shell)
         self.assertEqual(self.desktop.launch("pellory://signin?n=1").returncode, 0)
@@ -60,8 +60,8 @@ class WebBootTest(unittest.TestCase):
         self.assertEqual(self.history_length(shell), start + 1)
 
         shell.refresh()
-        wait_for(lambda: shell.script("return document.readyState") == "complete")
-        wait_for(lambda: shell.script("return document.documentElement.getAttribute('data-host')") == "desktop")
+        wait_for(lambda: shell.execute("return document.readyState") == "complete")
+        wait_for(lambda: shell.execute("return document.documentElement.getAttribute('data-host')") == "desktop")
         after_reload = self.history_length(shell)
         self.desktop.launch("pellory://quick-add?n=2")
         wait_for(lambda: self.path(shell) == "/quick-add?n=2", timeout=LINK_WAIT, what="the link after a reload")

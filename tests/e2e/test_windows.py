@@ -9,16 +9,14 @@ window's placement survives a restart.
 
 import json
 import os
-import shutil
 import signal
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
-from Xlib import X, Xatom, display as xdisplay, protocol
-from private_bus import start_private_bus
+from Xlib import X, display as xdisplay, protocol
+import harness
+from harness import wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
@@ -26,88 +24,29 @@ TIMEOUT = 20.0
 ONLY_SHELL = "pellory_desktop_lib"
 
 
-def wait_for(predicate, timeout=TIMEOUT, interval=0.1, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-class Desktop:
-    """Xvfb, a session bus and a temporary home with every XDG folder inside it."""
+class Desktop(harness.Desktop):
+    """A private desktop with a real window manager, looked at through an X connection of its own."""
 
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="pellory-e2e-")
-        self.processes = []
-        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
-        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                          ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state"), ("XDG_RUNTIME_DIR", "runtime")):
-            path = os.path.join(self.root, sub)
-            os.makedirs(path, mode=0o700)
-            env[name] = path
-        env["GDK_BACKEND"] = "x11"
-        env["NO_AT_BRIDGE"] = "1"
-        self.env = env
+        super().__init__(screen="1280x1024x24", window_manager=True)
         try:
-            self._start_x()
-            self._start_bus()
-            self._start_window_manager()
+            self.x = xdisplay.Display(self.env["DISPLAY"])
         except BaseException:
-            self.close()
+            super().close()
             raise
-        self.x = xdisplay.Display(self.env["DISPLAY"])
-
-    def _start_x(self):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env)
-        os.close(write_fd)
-        self.processes.append(xvfb)
-        with os.fdopen(read_fd) as r:
-            number = r.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-
-    def _start_bus(self):
-        self.processes.append(start_private_bus(self.root, self.env))
-
-    def _start_window_manager(self):
-        """A real window manager: it focuses windows as they appear and hands focus on as they go."""
-        config = os.path.join(self.root, "config", "openbox")
-        os.makedirs(config, exist_ok=True)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              env=self.env)
-        self.processes.append(wm)
-        probe = xdisplay.Display(self.env["DISPLAY"])
-        try:
-            check = probe.intern_atom("_NET_SUPPORTING_WM_CHECK")
-            wait_for(lambda: probe.screen().root.get_full_property(check, X.AnyPropertyType), what="window manager")
-        finally:
-            probe.close()
 
     def spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, **kwargs)
-        self.processes.append(process)
-        return process
+        return self.start_process(argv, **kwargs)
 
-    def run(self, argv, timeout=10):
-        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
+    def run(self, argv, timeout=10, check=False, input=None):
+        return super().run(argv, timeout=timeout, check=check, input=input)
 
     def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(5)
-        self.processes.clear()
-        shutil.rmtree(self.root, ignore_errors=True)
+        try:
+            self.x.close()
+        except Exception:
+            pass
+        super().close()
 
     # X11 queries ---------------------------------------------------------
     def windows_named(self, name):
@@ -139,9 +78,9 @@ class Desktop:
         return wait_for(lambda: (self.windows_named(name) or [None])[0], what=f"window {name!r}")
 
     def shown(self, name):
-        return [w for w in self.windows_named(name) if self.is_viewable(w)]
+        return [w for w in self.windows_named(name) if self.viewable(w)]
 
-    def is_viewable(self, window):
+    def viewable(self, window):
         try:
             return window.get_attributes().map_state == X.IsViewable
         except Exception:
@@ -158,7 +97,7 @@ class Desktop:
         flags, _functions, decorations = list(value.value)[:3]
         return decorations if flags & 2 else None
 
-    def geometry(self, window):
+    def placement(self, window):
         g = window.get_geometry()
         origin = window.translate_coords(self.x.screen().root, 0, 0)
         return (-origin.x, -origin.y, g.width, g.height)
@@ -260,7 +199,7 @@ class WindowsTest(unittest.TestCase):
     def test_normal_start_shows_main_and_keeps_quick_add_hidden(self):
         shell = self.start()
         main = self.desktop.window("Pellory")
-        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        wait_for(lambda: self.desktop.viewable(main), what="main shown")
         self.assertEqual(self.desktop.shown("Quick Add"), [])
         self.assertIsNone(shell.process.poll())
 
@@ -273,14 +212,14 @@ class WindowsTest(unittest.TestCase):
         self.assertIn("_NET_WM_STATE_ABOVE", state)
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
         self.assertEqual(self.desktop.motif_decorations(quick), 0)
-        x, y, w, h = self.desktop.geometry(quick)
+        x, y, w, h = self.desktop.placement(quick)
         # Centred on the 1280x1024 screen.
         self.assertLessEqual(abs(x + w / 2 - 640), 2, (x, y, w, h))
         self.assertLessEqual(abs(y + h / 2 - 512), 2, (x, y, w, h))
         self.desktop.ctrl_space()
-        wait_for(lambda: not self.desktop.is_viewable(quick), what="quick add hidden")
+        wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden")
         self.desktop.ctrl_space()
-        wait_for(lambda: self.desktop.is_viewable(quick), what="quick add shown again")
+        wait_for(lambda: self.desktop.viewable(quick), what="quick add shown again")
 
     def test_quick_add_hides_on_close_and_on_focus_loss_and_comes_back(self):
         self.start()
@@ -288,21 +227,21 @@ class WindowsTest(unittest.TestCase):
         self.desktop.ctrl_space()
         quick = wait_for(lambda: (self.desktop.shown("Quick Add") or [None])[0], what="quick add shown")
         self.desktop.request_close(quick)
-        wait_for(lambda: not self.desktop.is_viewable(quick), what="quick add hidden by close")
+        wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden by close")
         self.desktop.ctrl_space()
-        wait_for(lambda: self.desktop.is_viewable(quick), what="quick add shown after close")
+        wait_for(lambda: self.desktop.viewable(quick), what="quick add shown after close")
         wait_for(lambda: self.desktop.run(["xdotool", "getwindowfocus"]).stdout.strip() == str(quick.id),
                  what="quick add focused")
         # Focus moves to another window, as a click into another program would do.
         self.desktop.run(["xdotool", "windowfocus", "--sync", str(main.id)])
-        wait_for(lambda: not self.desktop.is_viewable(quick), what="quick add hidden on focus loss")
+        wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden on focus loss")
 
     def test_closing_main_hides_it_while_the_tray_icon_shows(self):
         shell = self.start()
         main = self.desktop.window("Pellory")
-        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        wait_for(lambda: self.desktop.viewable(main), what="main shown")
         self.desktop.request_close(main)
-        wait_for(lambda: not self.desktop.is_viewable(main), what="main hidden")
+        wait_for(lambda: not self.desktop.viewable(main), what="main hidden")
         time.sleep(0.5)
         self.assertIsNone(shell.process.poll(), "the program must keep running")
         self.assertNotIn("quitting", shell.log())
@@ -310,7 +249,7 @@ class WindowsTest(unittest.TestCase):
         second = Shell(self.desktop)
         self.addCleanup(second.stop)
         self.assertEqual(second.exit_code(), 0)
-        wait_for(lambda: self.desktop.is_viewable(main), what="main shown by a second start")
+        wait_for(lambda: self.desktop.viewable(main), what="main shown by a second start")
 
     def test_closing_main_quits_when_no_notification_area_can_show_the_icon(self):
         for case, watcher_host in (("no watcher", None), ("watcher without a host", False)):
@@ -323,7 +262,7 @@ class WindowsTest(unittest.TestCase):
                     try:
                         shell.ready()
                         main = desktop.window("Pellory")
-                        wait_for(lambda: desktop.is_viewable(main), what="main shown")
+                        wait_for(lambda: desktop.viewable(main), what="main shown")
                         desktop.request_close(main)
                         self.assertEqual(shell.exit_code(), 0, shell.log())
                         self.assertIn("the window was closed and no tray icon shows Pellory: quitting", shell.log())
@@ -344,7 +283,7 @@ class WindowsTest(unittest.TestCase):
         self.assertRegex(warning, r"\[pellory_desktop_lib::shell\]\[(?i:warn)")
         self.assertIn("input-method switch", warning)
         main = self.desktop.window("Pellory")
-        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        wait_for(lambda: self.desktop.viewable(main), what="main shown")
         self.desktop.ctrl_space()
         time.sleep(0.5)
         self.assertEqual(self.desktop.shown("Quick Add"), [], "the key belongs to the other program")
@@ -353,11 +292,11 @@ class WindowsTest(unittest.TestCase):
     def test_main_window_placement_survives_a_restart(self):
         shell = self.start()
         main = self.desktop.window("Pellory")
-        wait_for(lambda: self.desktop.is_viewable(main), what="main shown")
+        wait_for(lambda: self.desktop.viewable(main), what="main shown")
         self.desktop.run(["xdotool", "windowsize", "--sync", str(main.id), "1000", "700"])
         self.desktop.run(["xdotool", "windowmove", "--sync", str(main.id), "130", "70"])
-        wait_for(lambda: self.desktop.geometry(main)[2:] == (1000, 700), what="main resized")
-        placed = wait_for(lambda: self.desktop.geometry(main)[0] > 100 and self.desktop.geometry(main),
+        wait_for(lambda: self.desktop.placement(main)[2:] == (1000, 700), what="main resized")
+        placed = wait_for(lambda: self.desktop.placement(main)[0] > 100 and self.desktop.placement(main),
                           what="main moved")
         state_file = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "com.tolvex.pellory", ".window-state.json")
 
@@ -376,8 +315,8 @@ class WindowsTest(unittest.TestCase):
         self.addCleanup(again.stop)
         again.ready()
         main = wait_for(lambda: self.desktop.shown("Pellory"), what="main shown again")[0]
-        wait_for(lambda: self.desktop.geometry(main) == placed,
-                 what=f"main placed as saved {placed}, now {self.desktop.geometry(main)}")
+        wait_for(lambda: self.desktop.placement(main) == placed,
+                 what=f"main placed as saved {placed}, now {self.desktop.placement(main)}")
 
     def test_corrupt_or_off_screen_state_is_handled(self):
         folder = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "com.tolvex.pellory")
@@ -388,7 +327,7 @@ class WindowsTest(unittest.TestCase):
         shell = self.start()
         self.assertIn("ignoring the window state", shell.log())
         main = self.desktop.window("Pellory")
-        wait_for(lambda: self.desktop.is_viewable(main), what="main shown despite a corrupt file")
+        wait_for(lambda: self.desktop.viewable(main), what="main shown despite a corrupt file")
         shell.stop()
         with open(state_file, "w") as f:
             json.dump({"main": {"x": 6000, "y": 4000, "width": 800, "height": 600}}, f)
@@ -396,7 +335,7 @@ class WindowsTest(unittest.TestCase):
         self.addCleanup(again.stop)
         again.ready()
         main = wait_for(lambda: self.desktop.shown("Pellory"), what="main shown")[0]
-        x, y, w, h = self.desktop.geometry(main)
+        x, y, w, h = self.desktop.placement(main)
         self.assertTrue(0 <= x and x + w <= 1280 and 0 <= y and y + h <= 1024, (x, y, w, h))
         self.assertIn("off every monitor", again.log())
 
