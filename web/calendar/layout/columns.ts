@@ -1,13 +1,33 @@
+import { indexOrder } from "./allDay";
 import { FirstFit } from "./firstFit";
-import type { DaySegment, DayWindow, LayoutEvent, PositionedEvent, ResolvedLayoutOptions } from "./types";
+import type { DayWindow, LayoutEvent, PositionedEvent, ResolvedLayoutOptions } from "./types";
 
-interface Item<E extends LayoutEvent> {
-  segment: DaySegment<E>;
-  key: string;
-  top: number;
-  bottom: number;
-  cluster: number;
-  column: number;
+export const SEGMENT_CONTINUES_BEFORE = 1;
+export const SEGMENT_CONTINUES_AFTER = 2;
+
+/**
+ * @internal one day's timed segments in parallel arrays. A busy week holds
+ * thousands per day; numbers in arrays cost the collector far less than an
+ * object per segment that lives until the whole layout is done.
+ */
+export class DaySegments<E extends LayoutEvent> {
+  readonly events: E[] = [];
+  /** Elapsed minutes from the day's start. */
+  readonly starts: number[] = [];
+  readonly ends: number[] = [];
+  /** SEGMENT_CONTINUES_BEFORE | SEGMENT_CONTINUES_AFTER. */
+  readonly flags: number[] = [];
+
+  get length(): number {
+    return this.events.length;
+  }
+
+  push(event: E, startMinute: number, endMinute: number, flags: number): void {
+    this.events.push(event);
+    this.starts.push(startMinute);
+    this.ends.push(endMinute);
+    this.flags.push(flags);
+  }
 }
 
 export interface ColumnResult<E extends LayoutEvent> {
@@ -16,39 +36,50 @@ export interface ColumnResult<E extends LayoutEvent> {
   hiddenAfterWindow: number;
 }
 
-function compareItems<E extends LayoutEvent>(a: Item<E>, b: Item<E>): number {
-  if (a.top !== b.top) return a.top - b.top;
-  if (a.bottom !== b.bottom) return b.bottom - a.bottom;
-  return a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
-}
+// Per-cluster lists of each column's tops and bottoms, laid end to end
+// (column c holds entries columnStart[c] … columnStart[c + 1] − 1). Reused by
+// every call; they hold numbers only.
+const columnStart: number[] = [];
+const columnFill: number[] = [];
+const columnTops: number[] = [];
+const columnBottoms: number[] = [];
 
-/** Whether any item of a column (tops and bottoms both ascending) overlaps [top, bottom). */
-function columnOverlaps(tops: number[], bottoms: number[], top: number, bottom: number): boolean {
-  // First item whose bottom lies after our top; it is the only candidate that can start before our bottom.
-  let lo = 0;
-  let hi = bottoms.length;
+/** Whether any entry of one column (tops and bottoms both ascending) overlaps [top, bottom). */
+function columnOverlaps(from: number, to: number, top: number, bottom: number): boolean {
+  // First entry whose bottom lies after our top; it is the only candidate that can start before our bottom.
+  let lo = from;
+  let hi = to;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if ((bottoms[mid] as number) > top) hi = mid;
+    if ((columnBottoms[mid] as number) > top) hi = mid;
     else lo = mid + 1;
   }
-  return lo < tops.length && (tops[lo] as number) < bottom;
+  return lo < to && (columnTops[lo] as number) < bottom;
 }
+
+const fit = new FirstFit();
 
 /** Places one day's segments into columns (or a cascade) within the visible window. */
 export function layoutDayColumns<E extends LayoutEvent>(
-  segments: DaySegment<E>[],
+  segments: DaySegments<E>,
   dayIndex: number,
+  date: string,
   window: DayWindow,
   options: ResolvedLayoutOptions,
 ): ColumnResult<E> {
   const { minPillMinutes, hourHeightPx } = options;
+  const { events: segEvents, starts, ends, flags } = segments;
   let hiddenBeforeWindow = 0;
   let hiddenAfterWindow = 0;
-  const items: Item<E>[] = [];
-  for (const segment of segments) {
-    const s = segment.startMinute;
-    const e = Math.max(segment.endMinute, s);
+
+  // Drawn items, by item number: the segment each comes from, its drawn interval and key.
+  const itemSegment: number[] = [];
+  const tops: number[] = [];
+  const bottoms: number[] = [];
+  const keys: string[] = [];
+  for (let k = 0; k < segments.length; k++) {
+    const s = starts[k] as number;
+    const e = Math.max(ends[k] as number, s);
     if (s >= window.endMinute) {
       hiddenAfterWindow++;
       continue;
@@ -61,25 +92,44 @@ export function layoutDayColumns<E extends LayoutEvent>(
     const bottom = Math.min(Math.max(e, s + minPillMinutes), window.endMinute);
     // A short event at the foot of the window keeps its height by growing upwards.
     if (bottom - top < minPillMinutes && e <= window.endMinute) top = Math.max(window.startMinute, bottom - minPillMinutes);
-    items.push({ segment, key: `${segment.event.id}@${segment.date}`, top, bottom, cluster: 0, column: 0 });
+    itemSegment.push(k);
+    tops.push(top);
+    bottoms.push(bottom);
+    keys.push(`${(segEvents[k] as E).id}@${date}`);
   }
-  items.sort(compareItems);
 
+  const order = indexOrder(itemSegment.length);
+  order.sort((a, b) => {
+    const ta = tops[a] as number;
+    const tb = tops[b] as number;
+    if (ta !== tb) return ta - tb;
+    const ba = bottoms[a] as number;
+    const bb = bottoms[b] as number;
+    if (ba !== bb) return bb - ba;
+    const ka = keys[a] as string;
+    const kb = keys[b] as string;
+    return ka < kb ? -1 : ka > kb ? 1 : 0;
+  });
+
+  // Column of each item, by position in the sorted order.
+  const columns: number[] = [];
   const events: PositionedEvent<E>[] = [];
   let clusterIndex = -1;
   let i = 0;
-  while (i < items.length) {
+  const count = order.length;
+  while (i < count) {
     // One cluster: items chained by overlap; touching items start a new one.
     clusterIndex++;
     const first = i;
     let maxBottom = -Infinity;
-    const fit = new FirstFit();
-    while (i < items.length) {
-      const item = items[i] as Item<E>;
-      if (i > first && item.top >= maxBottom) break;
-      maxBottom = Math.max(maxBottom, item.bottom);
-      item.cluster = clusterIndex;
-      item.column = fit.place(item.top, item.bottom);
+    fit.reset();
+    while (i < count) {
+      const item = order[i] as number;
+      const top = tops[item] as number;
+      if (i > first && top >= maxBottom) break;
+      const bottom = bottoms[item] as number;
+      if (bottom > maxBottom) maxBottom = bottom;
+      columns.push(fit.place(top, bottom));
       i++;
     }
     const columnCount = fit.laneCount;
@@ -90,60 +140,75 @@ export function layoutDayColumns<E extends LayoutEvent>(
       // Every block of the cascade must keep a positive width; otherwise columns.
       (columnCount - 1) * options.cascadeStep < 1;
 
-    let tops: number[][] = [];
-    let bottoms: number[][] = [];
     if (!cascade && columnCount >= 2) {
-      tops = Array.from({ length: columnCount }, () => []);
-      bottoms = Array.from({ length: columnCount }, () => []);
-      for (let j = first; j < i; j++) {
-        const item = items[j] as Item<E>;
-        (tops[item.column] as number[]).push(item.top);
-        (bottoms[item.column] as number[]).push(item.bottom);
+      // Counting sort of the cluster by column; within a column the sorted order keeps tops and bottoms ascending.
+      for (let c = 0; c <= columnCount; c++) columnStart[c] = 0;
+      for (let p = first; p < i; p++) {
+        const next = (columns[p] as number) + 1;
+        columnStart[next] = (columnStart[next] as number) + 1;
+      }
+      for (let c = 0; c < columnCount; c++) {
+        columnStart[c + 1] = (columnStart[c + 1] as number) + (columnStart[c] as number);
+        columnFill[c] = columnStart[c] as number;
+      }
+      for (let p = first; p < i; p++) {
+        const item = order[p] as number;
+        const c = columns[p] as number;
+        const at = columnFill[c] as number;
+        columnTops[at] = tops[item] as number;
+        columnBottoms[at] = bottoms[item] as number;
+        columnFill[c] = at + 1;
       }
     }
 
-    for (let j = first; j < i; j++) {
-      const item = items[j] as Item<E>;
+    for (let p = first; p < i; p++) {
+      const item = order[p] as number;
+      const column = columns[p] as number;
+      const top = tops[item] as number;
+      const bottom = bottoms[item] as number;
       let leftFraction: number;
       let widthFraction: number;
       let cascadeOffset = 0;
       if (cascade) {
-        cascadeOffset = item.column * options.cascadeStep;
+        cascadeOffset = column * options.cascadeStep;
         leftFraction = cascadeOffset;
         widthFraction = 1 - cascadeOffset;
       } else {
         let span = 1;
-        for (let c = item.column + 1; c < columnCount; c++) {
-          if (columnOverlaps(tops[c] as number[], bottoms[c] as number[], item.top, item.bottom)) break;
+        for (let c = column + 1; c < columnCount; c++) {
+          if (columnOverlaps(columnStart[c] as number, columnStart[c + 1] as number, top, bottom)) break;
           span++;
         }
-        leftFraction = item.column / columnCount;
+        leftFraction = column / columnCount;
         widthFraction = span / columnCount;
       }
-      const topMinutes = item.top - window.startMinute;
-      const heightMinutes = item.bottom - item.top;
-      const seg = item.segment;
+      const k = itemSegment[item] as number;
+      const startMinute = starts[k] as number;
+      const endMinute = ends[k] as number;
+      const f = flags[k] as number;
+      const topMinutes = top - window.startMinute;
+      const heightMinutes = bottom - top;
       events.push({
-        key: item.key,
-        event: seg.event,
+        key: keys[item] as string,
+        event: segEvents[k] as E,
         dayIndex,
-        date: seg.date,
-        startMinute: seg.startMinute,
-        endMinute: seg.endMinute,
+        date,
+        startMinute,
+        endMinute,
         topMinutes,
         heightMinutes,
         topPx: (topMinutes * hourHeightPx) / 60,
         heightPx: (heightMinutes * hourHeightPx) / 60,
         clusterIndex,
-        column: item.column,
+        column,
         columnCount,
         leftFraction,
         widthFraction,
         cascadeOffset,
-        clippedTop: seg.startMinute < window.startMinute,
-        clippedBottom: Math.max(seg.endMinute, seg.startMinute) > window.endMinute,
-        continuesBefore: seg.continuesBefore,
-        continuesAfter: seg.continuesAfter,
+        clippedTop: startMinute < window.startMinute,
+        clippedBottom: Math.max(endMinute, startMinute) > window.endMinute,
+        continuesBefore: (f & SEGMENT_CONTINUES_BEFORE) !== 0,
+        continuesAfter: (f & SEGMENT_CONTINUES_AFTER) !== 0,
       });
     }
   }

@@ -27,20 +27,45 @@ export function readTimes(event: LayoutEvent): ReadTimes {
 // One line per broken event, however often the views lay it out again.
 const reported = new BoundedCache<true>(512);
 
+function reportUnreadable(event: LayoutEvent, error: unknown): void {
+  const key = `${event.id}\u0000${event.start}\u0000${event.end}`;
+  if (reported.has(key)) return;
+  reported.set(key, true);
+  const reason = error instanceof Error ? error.message : String(error);
+  console.warn(`Pellory: event ${event.id} left out of the calendar grid, its times cannot be read (${reason})`);
+}
+
 /**
- * The event's times, or null when they cannot be read: one bad record from
- * the service drops out of the grid instead of breaking the whole view.
+ * Reads events one after another into its own fields, so laying out a large
+ * set allocates nothing per event for its times. An event whose times cannot
+ * be read gives false: one bad record from the service drops out of the grid
+ * instead of breaking the whole view. `from` and `to` are epoch
+ * milliseconds for timed events and epoch days for all-day ones.
  */
-export function readTimesOrSkip(event: LayoutEvent): ReadTimes | null {
-  try {
-    return readTimes(event);
-  } catch (error) {
-    const key = `${event.id}\u0000${event.start}\u0000${event.end}`;
-    if (!reported.has(key)) {
-      reported.set(key, true);
-      const reason = error instanceof Error ? error.message : String(error);
-      console.warn(`Pellory: event ${event.id} left out of the calendar grid, its times cannot be read (${reason})`);
+export class TimesReader {
+  allDay = false;
+  from = 0;
+  to = 0;
+
+  /** False (and logged once) when the event's times cannot be read. */
+  read(event: LayoutEvent): boolean {
+    try {
+      if (event.allDay) {
+        this.from = readDateBound(event.start);
+        this.to = readDateBound(event.end);
+        this.allDay = true;
+        return true;
+      }
+      const startMs = parseInstantMs(event.start);
+      const endMs = parseInstantMs(event.end);
+      if (!Number.isFinite(startMs) || !Number.isFinite(endMs)) throw new RangeError(`not an instant: ${event.start}`);
+      this.from = startMs;
+      this.to = endMs;
+      this.allDay = false;
+      return true;
+    } catch (error) {
+      reportUnreadable(event, error);
+      return false;
     }
-    return null;
   }
 }

@@ -12,6 +12,11 @@ class MinHeap {
     return this.keys.length;
   }
 
+  clear(): void {
+    this.keys.length = 0;
+    this.values.length = 0;
+  }
+
   peekKey(): number {
     return this.keys[0] as number;
   }
@@ -79,6 +84,13 @@ export class FirstFit {
     const lane = this.free.size > 0 ? this.free.pop() : this.lanes++;
     this.busy.push(end, lane);
     return lane;
+  }
+
+  /** Starts over with no lanes, keeping the heaps' storage. */
+  reset(): void {
+    this.busy.clear();
+    this.free.clear();
+    this.lanes = 0;
   }
 
   get laneCount(): number {

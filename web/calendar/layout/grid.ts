@@ -57,36 +57,47 @@ function firstBoundaryAtOrAfter(bounds: number[], ms: number): number {
   return found;
 }
 
-/** First day index and exclusive end day index of a timed interval, or null when it lies outside. */
-export function timedDayIndices(grid: DayGrid, startMs: number, endMsIn: number): { first: number; end: number } | null {
-  const b = grid.startsMs;
-  const n = grid.dates.length;
-  const s = startMs;
-  const e = Math.max(endMsIn, s);
-  const b0 = b[0] as number;
-  const bn = b[n] as number;
-  if (s >= bn) return null;
-  if (e <= b0 && !(s === e && s === b0)) return null;
-  const first = lastBoundaryAtOrBefore(b, s);
-  let end = s === e ? first + 1 : firstBoundaryAtOrAfter(b, e);
-  if (end < first + 1) end = first + 1;
-  return { first, end };
+/**
+ * Day indices of an event, reused from event to event so that placing a large
+ * set allocates nothing: `first` and the exclusive `end`, not yet clipped to
+ * the grid (first may be negative, end may pass the last day).
+ */
+export class DaySpan {
+  first = 0;
+  end = 0;
+
+  /** Indices of a timed interval; false when it lies outside the grid. */
+  timed(grid: DayGrid, startMs: number, endMsIn: number): boolean {
+    const b = grid.startsMs;
+    const n = grid.dates.length;
+    const s = startMs;
+    const e = Math.max(endMsIn, s);
+    const b0 = b[0] as number;
+    const bn = b[n] as number;
+    if (s >= bn) return false;
+    if (e <= b0 && !(s === e && s === b0)) return false;
+    const first = lastBoundaryAtOrBefore(b, s);
+    let end = s === e ? first + 1 : firstBoundaryAtOrAfter(b, e);
+    if (end < first + 1) end = first + 1;
+    this.first = first;
+    this.end = end;
+    return true;
+  }
+
+  /** Indices of an all-day event given by epoch days (end exclusive; at least one day). */
+  allDay(grid: DayGrid, startDay: number, endDay: number): void {
+    this.first = startDay - grid.firstEpochDay;
+    this.end = Math.max(endDay - grid.firstEpochDay, this.first + 1);
+  }
 }
 
 /** @internal placement from times already read. */
 export function placeRead(times: ReadTimes, grid: DayGrid): SpanPlacement | null {
   const n = grid.dates.length;
-  let first: number;
-  let end: number;
-  if (times.allDay) {
-    first = times.startDay - grid.firstEpochDay;
-    end = Math.max(times.endDay - grid.firstEpochDay, first + 1);
-  } else {
-    const idx = timedDayIndices(grid, times.startMs, times.endMs);
-    if (!idx) return null;
-    first = idx.first;
-    end = idx.end;
-  }
+  const span = new DaySpan();
+  if (times.allDay) span.allDay(grid, times.startDay, times.endDay);
+  else if (!span.timed(grid, times.startMs, times.endMs)) return null;
+  const { first, end } = span;
   const shownFirst = Math.max(first, 0);
   const shownEnd = Math.min(end, n);
   if (shownEnd <= shownFirst) return null;
@@ -110,15 +121,14 @@ export function splitRead<E extends LayoutEvent>(
   startMs: number,
   endMsIn: number,
   grid: DayGrid,
-  out: DaySegment<E>[][] | null,
 ): DaySegment<E>[] {
   const list: DaySegment<E>[] = [];
-  const idx = timedDayIndices(grid, startMs, endMsIn);
-  if (!idx) return list;
+  const span = new DaySpan();
+  if (!span.timed(grid, startMs, endMsIn)) return list;
   const endMs = Math.max(endMsIn, startMs);
   const b = grid.startsMs;
-  const from = Math.max(idx.first, 0);
-  const to = Math.min(idx.end, grid.dates.length);
+  const from = Math.max(span.first, 0);
+  const to = Math.min(span.end, grid.dates.length);
   for (let i = from; i < to; i++) {
     const dayStart = b[i] as number;
     const dayEnd = b[i + 1] as number;
@@ -131,7 +141,6 @@ export function splitRead<E extends LayoutEvent>(
       continuesAfter: endMs > dayEnd,
     };
     list.push(segment);
-    out?.[i]?.push(segment);
   }
   return list;
 }
@@ -147,5 +156,5 @@ export function splitTimed<E extends LayoutEvent>(
 ): DaySegment<E>[] {
   if (event.allDay) return [];
   const read = times ?? (readTimes(event) as { startMs: number; endMs: number });
-  return splitRead(event, read.startMs, read.endMs, grid, null);
+  return splitRead(event, read.startMs, read.endMs, grid);
 }

@@ -3,30 +3,75 @@ import { civilToEpochDay, daysInMonth } from "./dates";
 
 // Instants in the shapes the service writes are read with plain arithmetic;
 // anything unusual is left to Temporal's parser, which also raises the error.
-const INSTANT_RE =
-  /^(\d{4})-(\d{2})-(\d{2})[Tt ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?(?:([Zz])|([+-])(\d{2}):?(\d{2}))$/;
+// The reader walks character codes instead of matching a pattern: a layout
+// reads two instants per event, and match arrays were most of its garbage.
+// Accepted: YYYY-MM-DD, T/t/space, hh:mm, optional :ss with an optional
+// fraction of 1-9 digits after . or , and then Z/z or ±hh[:]mm.
 
 const MINUTE_MS = 60_000;
 const DAY_MS = 86_400_000;
+const ZERO = 48;
+
+/** Value of the `count` decimal digits at `at`, or −1 when any is not a digit. */
+function digits(text: string, at: number, count: number): number {
+  let value = 0;
+  for (let i = at; i < at + count; i++) {
+    const d = text.charCodeAt(i) - ZERO;
+    if (!(d >= 0 && d <= 9)) return -1;
+    value = value * 10 + d;
+  }
+  return value;
+}
 
 function fastParse(text: string): number | null {
-  const m = INSTANT_RE.exec(text);
-  if (!m) return null;
-  const year = Number(m[1]);
-  const month = Number(m[2]);
-  const day = Number(m[3]);
-  const hour = Number(m[4]);
-  const minute = Number(m[5]);
-  const second = m[6] === undefined ? 0 : Number(m[6]);
+  const length = text.length;
+  if (length < 17) return null;
+  const year = digits(text, 0, 4);
+  const month = digits(text, 5, 2);
+  const day = digits(text, 8, 2);
+  const hour = digits(text, 11, 2);
+  const minute = digits(text, 14, 2);
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0) return null;
+  const sep = text.charCodeAt(10);
+  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45 || text.charCodeAt(13) !== 58) return null;
+  if (sep !== 84 && sep !== 116 && sep !== 32) return null; // T, t, space
+  let at = 16;
+  let second = 0;
+  let fraction = 0;
+  if (text.charCodeAt(at) === 58) {
+    second = digits(text, at + 1, 2);
+    if (second < 0) return null;
+    at += 3;
+    const mark = text.charCodeAt(at);
+    if (mark === 46 || mark === 44) {
+      // Up to nine digits; the first three give the milliseconds.
+      let count = 0;
+      at++;
+      while (count < 10) {
+        const d = text.charCodeAt(at) - ZERO;
+        if (!(d >= 0 && d <= 9)) break;
+        if (count < 3) fraction = fraction * 10 + d;
+        count++;
+        at++;
+      }
+      if (count === 0 || count > 9) return null;
+      for (let c = count; c < 3; c++) fraction *= 10;
+    }
+  }
+  let offsetMinutes = 0;
+  const zone = text.charCodeAt(at);
+  if (zone === 90 || zone === 122) {
+    // Z, z
+    if (at + 1 !== length) return null;
+  } else if (zone === 43 || zone === 45) {
+    const oh = digits(text, at + 1, 2);
+    const colon = text.charCodeAt(at + 3) === 58 ? 1 : 0;
+    const om = digits(text, at + 3 + colon, 2);
+    if (oh < 0 || om < 0 || at + 5 + colon !== length) return null;
+    offsetMinutes = (zone === 45 ? -1 : 1) * (oh * 60 + om);
+  } else return null;
   if (year < 1000 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
   if (hour >= 24 || minute >= 60 || second >= 60) return null;
-  const fraction = m[7] === undefined ? 0 : Number(m[7].padEnd(3, "0").slice(0, 3));
-  let offsetMinutes = 0;
-  if (m[8] === undefined) {
-    const oh = Number(m[10]);
-    const om = Number(m[11]);
-    offsetMinutes = (m[9] === "-" ? -1 : 1) * (oh * 60 + om);
-  }
   return (
     civilToEpochDay(year, month, day) * DAY_MS +
     hour * 3_600_000 +

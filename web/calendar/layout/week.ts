@@ -1,10 +1,10 @@
-import { stackAllDay, placeAll } from "./allDay";
-import { layoutDayColumns } from "./columns";
+import { SpanList, stackAllDay } from "./allDay";
+import { DaySegments, layoutDayColumns, SEGMENT_CONTINUES_AFTER, SEGMENT_CONTINUES_BEFORE } from "./columns";
 import { hourMarks, wallToElapsedMinute } from "./days";
-import { readTimesOrSkip, type ReadTimes } from "./eventTimes";
-import { dayGrid, splitRead } from "./grid";
+import { TimesReader } from "./eventTimes";
+import { DaySpan, dayGrid } from "./grid";
 import { normalizeLayoutOptions } from "./options";
-import type { DateRange, DayLayout, DaySegment, DayWindow, LayoutEvent, LayoutOptions, WeekLayout } from "./types";
+import type { DateRange, DayLayout, DayWindow, LayoutEvent, LayoutOptions, WeekLayout } from "./types";
 
 const MINUTE_MS = 60_000;
 
@@ -22,18 +22,35 @@ export function layoutWeek<E extends LayoutEvent>(events: readonly E[], range: D
   const zone = resolved.timeZone;
   const grid = dayGrid(range, zone);
   const n = grid.dates.length;
-  const perDay: DaySegment<E>[][] = Array.from({ length: n }, () => []);
-  const allDayEntries: { event: E; times: ReadTimes }[] = [];
+  const perDay: DaySegments<E>[] = [];
+  for (let i = 0; i < n; i++) perDay.push(new DaySegments<E>());
+  const allDayRow = new SpanList<E>();
   const allDayMinMs = resolved.allDayRowMinMinutes * MINUTE_MS;
+  const times = new TimesReader();
+  const span = new DaySpan();
+  const bounds = grid.startsMs;
 
   for (const event of events) {
-    const times = readTimesOrSkip(event);
-    if (!times) continue;
-    if (times.allDay || Math.max(times.endMs - times.startMs, 0) >= allDayMinMs) {
-      allDayEntries.push({ event, times });
+    if (!times.read(event)) continue;
+    const startMs = times.from;
+    const endMs = Math.max(times.to, startMs);
+    if (times.allDay || endMs - startMs >= allDayMinMs) {
+      allDayRow.add(event, times, grid, span);
       continue;
     }
-    splitRead(event, times.startMs, times.endMs, grid, perDay);
+    // One segment per day the event touches, in elapsed minutes of that day.
+    if (!span.timed(grid, startMs, endMs)) continue;
+    const to = Math.min(span.end, n);
+    for (let i = Math.max(span.first, 0); i < to; i++) {
+      const dayStart = bounds[i] as number;
+      const dayEnd = bounds[i + 1] as number;
+      (perDay[i] as DaySegments<E>).push(
+        event,
+        (Math.max(startMs, dayStart) - dayStart) / MINUTE_MS,
+        (Math.min(endMs, dayEnd) - dayStart) / MINUTE_MS,
+        (startMs < dayStart ? SEGMENT_CONTINUES_BEFORE : 0) | (endMs > dayEnd ? SEGMENT_CONTINUES_AFTER : 0),
+      );
+    }
   }
 
   const days: DayLayout<E>[] = [];
@@ -41,7 +58,7 @@ export function layoutWeek<E extends LayoutEvent>(events: readonly E[], range: D
     const date = grid.dates[i] as string;
     const length = grid.lengthsMinutes[i] as number;
     const window = visibleWindow(date, length, zone, resolved.dayStartMinute, resolved.dayEndMinute);
-    const columns = layoutDayColumns(perDay[i] as DaySegment<E>[], i, window, resolved);
+    const columns = layoutDayColumns(perDay[i] as DaySegments<E>, i, date, window, resolved);
     days.push({
       date,
       dayIndex: i,
@@ -55,5 +72,5 @@ export function layoutWeek<E extends LayoutEvent>(events: readonly E[], range: D
     });
   }
 
-  return { range, options: resolved, days, allDay: stackAllDay(placeAll(allDayEntries, grid), grid) };
+  return { range, options: resolved, days, allDay: stackAllDay(allDayRow, grid) };
 }
