@@ -8,43 +8,60 @@ export const CONTINUES_AFTER = 2;
 export const TIMED = 4;
 
 /**
- * @internal the shown part of events on a grid, one entry per event, kept in
- * parallel arrays: large layouts then hold numbers instead of an object per
- * event for the whole run.
+ * @internal the shown part of events on a grid, one entry per shown event,
+ * in typed arrays: a large layout then holds a few numbers per event that the
+ * collector never has to trace or copy, instead of objects that live until
+ * the whole layout is done.
  */
 export class SpanList<E extends LayoutEvent> {
-  readonly events: E[] = [];
+  /** Index of each entry's event in `events`. */
+  readonly items: Int32Array;
   /** First shown day index. */
-  readonly firsts: number[] = [];
+  readonly firsts: Int32Array;
   /** Exclusive end of the shown days. */
-  readonly ends: number[] = [];
+  readonly ends: Int32Array;
   /** CONTINUES_BEFORE | CONTINUES_AFTER | TIMED. */
-  readonly flags: number[] = [];
+  readonly flags: Uint8Array;
   /** 0 for all-day events, the start's epoch milliseconds for timed ones. */
-  readonly orders: number[] = [];
+  readonly orders: Float64Array;
+  length = 0;
 
-  get length(): number {
-    return this.events.length;
+  constructor(
+    readonly events: readonly E[],
+    capacity: number,
+  ) {
+    this.items = new Int32Array(capacity);
+    this.firsts = new Int32Array(capacity);
+    this.ends = new Int32Array(capacity);
+    this.flags = new Uint8Array(capacity);
+    this.orders = new Float64Array(capacity);
   }
 
-  /** Adds the event the reader has just read, unless none of it is shown. */
-  add(event: E, times: TimesReader, grid: DayGrid, span: DaySpan): void {
+  /**
+   * Adds event `index`, whose times are given as by TimesReader (epoch days
+   * when all-day, epoch milliseconds when timed), unless none of it is shown.
+   */
+  add(index: number, allDay: boolean, from: number, to: number, grid: DayGrid, span: DaySpan): void {
     const n = grid.dates.length;
-    if (times.allDay) span.allDay(grid, times.from, times.to);
-    else if (!span.timed(grid, times.from, times.to)) return;
+    if (allDay) span.allDay(grid, from, to);
+    else if (!span.timed(grid, from, to)) return;
     const { first, end } = span;
     const shownFirst = Math.max(first, 0);
     const shownEnd = Math.min(end, n);
     if (shownEnd <= shownFirst) return;
-    this.events.push(event);
-    this.firsts.push(shownFirst);
-    this.ends.push(shownEnd);
-    this.flags.push(
+    const at = this.length++;
+    this.items[at] = index;
+    this.firsts[at] = shownFirst;
+    this.ends[at] = shownEnd;
+    this.flags[at] =
       (first < 0 ? CONTINUES_BEFORE : 0) |
-        (end > n ? CONTINUES_AFTER : 0) |
-        (!times.allDay && first >= 0 && end - first === 1 ? TIMED : 0),
-    );
-    this.orders.push(times.allDay ? 0 : times.from);
+      (end > n ? CONTINUES_AFTER : 0) |
+      (!allDay && first >= 0 && end - first === 1 ? TIMED : 0);
+    this.orders[at] = allDay ? 0 : from;
+  }
+
+  event(at: number): E {
+    return this.events[this.items[at] as number] as E;
   }
 }
 
@@ -61,19 +78,19 @@ export function indexOrder(n: number): number[] {
 
 /** @internal rows for placements already made. */
 export function stackAllDay<E extends LayoutEvent>(list: SpanList<E>, grid: DayGrid): AllDayLayout<E> {
-  const { events, firsts, ends, flags, orders } = list;
+  const { firsts, ends, flags, orders } = list;
   const order = indexOrder(list.length);
   order.sort(
     (a, b) =>
       (firsts[a] as number) - (firsts[b] as number) ||
       (ends[b] as number) - (firsts[b] as number) - ((ends[a] as number) - (firsts[a] as number)) ||
       (orders[a] as number) - (orders[b] as number) ||
-      compareIds((events[a] as E).id, (events[b] as E).id),
+      compareIds(list.event(a).id, list.event(b).id),
   );
   const fit = new FirstFit();
   const placements: AllDayPlacement<E>[] = [];
   for (const i of order) {
-    const event = events[i] as E;
+    const event = list.event(i);
     const first = firsts[i] as number;
     const end = ends[i] as number;
     const f = flags[i] as number;
@@ -93,9 +110,11 @@ export function stackAllDay<E extends LayoutEvent>(list: SpanList<E>, grid: DayG
 /** All-day and multi-day events stacked into rows over a range. */
 export function layoutAllDay<E extends LayoutEvent>(events: readonly E[], range: DateRange, zone: string): AllDayLayout<E> {
   const grid = dayGrid(range, zone);
-  const list = new SpanList<E>();
+  const list = new SpanList(events, events.length);
   const times = new TimesReader();
   const span = new DaySpan();
-  for (const event of events) if (times.read(event)) list.add(event, times, grid, span);
+  for (let i = 0; i < events.length; i++) {
+    if (times.read(events[i] as E)) list.add(i, times.allDay, times.from, times.to, grid, span);
+  }
   return stackAllDay(list, grid);
 }

@@ -6,28 +6,21 @@ export const SEGMENT_CONTINUES_BEFORE = 1;
 export const SEGMENT_CONTINUES_AFTER = 2;
 
 /**
- * @internal one day's timed segments in parallel arrays. A busy week holds
- * thousands per day; numbers in arrays cost the collector far less than an
- * object per segment that lives until the whole layout is done.
+ * @internal the timed segments of a range, grouped by day (day d holds
+ * entries dayStart[d] … dayStart[d + 1] − 1), in typed arrays: a busy week
+ * holds thousands per day, and numbers the collector never traces cost far
+ * less than an object per segment living until the layout is done.
  */
-export class DaySegments<E extends LayoutEvent> {
-  readonly events: E[] = [];
+export interface SegmentTable<E extends LayoutEvent> {
+  readonly events: readonly E[];
+  readonly dayStart: Int32Array;
+  /** Index of the segment's event in `events`. */
+  readonly event: Int32Array;
   /** Elapsed minutes from the day's start. */
-  readonly starts: number[] = [];
-  readonly ends: number[] = [];
+  readonly start: Float64Array;
+  readonly end: Float64Array;
   /** SEGMENT_CONTINUES_BEFORE | SEGMENT_CONTINUES_AFTER. */
-  readonly flags: number[] = [];
-
-  get length(): number {
-    return this.events.length;
-  }
-
-  push(event: E, startMinute: number, endMinute: number, flags: number): void {
-    this.events.push(event);
-    this.starts.push(startMinute);
-    this.ends.push(endMinute);
-    this.flags.push(flags);
-  }
+  readonly flags: Uint8Array;
 }
 
 export interface ColumnResult<E extends LayoutEvent> {
@@ -61,23 +54,25 @@ const fit = new FirstFit();
 
 /** Places one day's segments into columns (or a cascade) within the visible window. */
 export function layoutDayColumns<E extends LayoutEvent>(
-  segments: DaySegments<E>,
+  table: SegmentTable<E>,
   dayIndex: number,
   date: string,
   window: DayWindow,
   options: ResolvedLayoutOptions,
 ): ColumnResult<E> {
   const { minPillMinutes, hourHeightPx } = options;
-  const { events: segEvents, starts, ends, flags } = segments;
+  const { events: input, event: segEvent, start: starts, end: ends, flags } = table;
+  const from = table.dayStart[dayIndex] as number;
+  const to = table.dayStart[dayIndex + 1] as number;
   let hiddenBeforeWindow = 0;
   let hiddenAfterWindow = 0;
 
   // Drawn items, by item number: the segment each comes from, its drawn interval and key.
-  const itemSegment: number[] = [];
-  const tops: number[] = [];
-  const bottoms: number[] = [];
+  const itemSegment = new Int32Array(to - from);
+  const tops = new Float64Array(to - from);
+  const bottoms = new Float64Array(to - from);
   const keys: string[] = [];
-  for (let k = 0; k < segments.length; k++) {
+  for (let k = from; k < to; k++) {
     const s = starts[k] as number;
     const e = Math.max(ends[k] as number, s);
     if (s >= window.endMinute) {
@@ -92,13 +87,15 @@ export function layoutDayColumns<E extends LayoutEvent>(
     const bottom = Math.min(Math.max(e, s + minPillMinutes), window.endMinute);
     // A short event at the foot of the window keeps its height by growing upwards.
     if (bottom - top < minPillMinutes && e <= window.endMinute) top = Math.max(window.startMinute, bottom - minPillMinutes);
-    itemSegment.push(k);
-    tops.push(top);
-    bottoms.push(bottom);
-    keys.push(`${(segEvents[k] as E).id}@${date}`);
+    const item = keys.length;
+    itemSegment[item] = k;
+    tops[item] = top;
+    bottoms[item] = bottom;
+    keys.push(`${(input[segEvent[k] as number] as E).id}@${date}`);
   }
 
-  const order = indexOrder(itemSegment.length);
+  const count = keys.length;
+  const order = indexOrder(count);
   order.sort((a, b) => {
     const ta = tops[a] as number;
     const tb = tops[b] as number;
@@ -112,11 +109,10 @@ export function layoutDayColumns<E extends LayoutEvent>(
   });
 
   // Column of each item, by position in the sorted order.
-  const columns: number[] = [];
+  const columns = new Int32Array(count);
   const events: PositionedEvent<E>[] = [];
   let clusterIndex = -1;
   let i = 0;
-  const count = order.length;
   while (i < count) {
     // One cluster: items chained by overlap; touching items start a new one.
     clusterIndex++;
@@ -129,7 +125,7 @@ export function layoutDayColumns<E extends LayoutEvent>(
       if (i > first && top >= maxBottom) break;
       const bottom = bottoms[item] as number;
       if (bottom > maxBottom) maxBottom = bottom;
-      columns.push(fit.place(top, bottom));
+      columns[i] = fit.place(top, bottom);
       i++;
     }
     const columnCount = fit.laneCount;
@@ -190,7 +186,7 @@ export function layoutDayColumns<E extends LayoutEvent>(
       const heightMinutes = bottom - top;
       events.push({
         key: keys[item] as string,
-        event: segEvents[k] as E,
+        event: input[segEvent[k] as number] as E,
         dayIndex,
         date,
         startMinute,

@@ -25,6 +25,31 @@ export function civilToEpochDay(year: number, month: number, day: number): numbe
   return era * 146097 + doe - 719468;
 }
 
+/** Value of the `count` decimal digits at `at`, or −1 when any is not a digit. */
+export function readDigits(text: string, at: number, count: number): number {
+  let value = 0;
+  for (let i = at; i < at + count; i++) {
+    const d = text.charCodeAt(i) - 48;
+    if (!(d >= 0 && d <= 9)) return -1;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+/**
+ * Epoch day of a YYYY-MM-DD date held in the first `length` characters of
+ * `text`, or NaN when they are no real date. Reads character codes, so it
+ * allocates nothing.
+ */
+export function epochDayOfDateText(text: string, length: number): number {
+  if (length !== 10 || text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return NaN;
+  const year = readDigits(text, 0, 4);
+  const month = readDigits(text, 5, 2);
+  const day = readDigits(text, 8, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return NaN;
+  return civilToEpochDay(year, month, day);
+}
+
 export interface CivilDate {
   year: number;
   month: number;

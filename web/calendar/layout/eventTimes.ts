@@ -1,5 +1,5 @@
 import { BoundedCache } from "./cache";
-import { parseDate, civilToEpochDay } from "./dates";
+import { epochDayOfDateText } from "./dates";
 import { parseInstantMs } from "./instants";
 import type { LayoutEvent } from "./types";
 
@@ -9,10 +9,10 @@ export type ReadTimes =
 
 /** Epoch day of an all-day bound: a calendar date, or the date part of a date-time text. */
 export function readDateBound(text: string): number {
-  const datePart = text.length > 10 && (text[10] === "T" || text[10] === "t") ? text.slice(0, 10) : text;
-  const c = parseDate(datePart);
-  if (!c) throw new RangeError(`not a calendar date: ${text}`);
-  return civilToEpochDay(c.year, c.month, c.day);
+  const mark = text.charCodeAt(10);
+  const day = epochDayOfDateText(text, text.length > 10 && (mark === 84 || mark === 116) ? 10 : text.length);
+  if (Number.isNaN(day)) throw new RangeError(`not a calendar date: ${text}`);
+  return day;
 }
 
 /** The event's times as numbers: epoch milliseconds when timed, epoch days when all-day. */

@@ -5,16 +5,17 @@
 // once free stays free until it is given out again.
 
 class MinHeap {
+  // Entries 0 … count − 1; the arrays keep their storage across clear().
   private readonly keys: number[] = [];
   private readonly values: number[] = [];
+  private count = 0;
 
   get size(): number {
-    return this.keys.length;
+    return this.count;
   }
 
   clear(): void {
-    this.keys.length = 0;
-    this.values.length = 0;
+    this.count = 0;
   }
 
   peekKey(): number {
@@ -24,9 +25,7 @@ class MinHeap {
   push(key: number, value: number): void {
     const k = this.keys;
     const v = this.values;
-    let i = k.length;
-    k.push(key);
-    v.push(value);
+    let i = this.count++;
     while (i > 0) {
       const parent = (i - 1) >> 1;
       const pk = k[parent] as number;
@@ -45,9 +44,9 @@ class MinHeap {
     const k = this.keys;
     const v = this.values;
     const top = v[0] as number;
-    const lastKey = k.pop() as number;
-    const lastValue = v.pop() as number;
-    const n = k.length;
+    const n = --this.count;
+    const lastKey = k[n] as number;
+    const lastValue = v[n] as number;
     if (n > 0) {
       let i = 0;
       for (;;) {

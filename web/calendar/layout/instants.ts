@@ -1,5 +1,5 @@
 import { Temporal } from "temporal-polyfill";
-import { civilToEpochDay, daysInMonth } from "./dates";
+import { civilToEpochDay, daysInMonth, readDigits } from "./dates";
 
 // Instants in the shapes the service writes are read with plain arithmetic;
 // anything unusual is left to Temporal's parser, which also raises the error.
@@ -10,27 +10,15 @@ import { civilToEpochDay, daysInMonth } from "./dates";
 
 const MINUTE_MS = 60_000;
 const DAY_MS = 86_400_000;
-const ZERO = 48;
-
-/** Value of the `count` decimal digits at `at`, or −1 when any is not a digit. */
-function digits(text: string, at: number, count: number): number {
-  let value = 0;
-  for (let i = at; i < at + count; i++) {
-    const d = text.charCodeAt(i) - ZERO;
-    if (!(d >= 0 && d <= 9)) return -1;
-    value = value * 10 + d;
-  }
-  return value;
-}
 
 function fastParse(text: string): number | null {
   const length = text.length;
   if (length < 17) return null;
-  const year = digits(text, 0, 4);
-  const month = digits(text, 5, 2);
-  const day = digits(text, 8, 2);
-  const hour = digits(text, 11, 2);
-  const minute = digits(text, 14, 2);
+  const year = readDigits(text, 0, 4);
+  const month = readDigits(text, 5, 2);
+  const day = readDigits(text, 8, 2);
+  const hour = readDigits(text, 11, 2);
+  const minute = readDigits(text, 14, 2);
   if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0) return null;
   const sep = text.charCodeAt(10);
   if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45 || text.charCodeAt(13) !== 58) return null;
@@ -39,7 +27,7 @@ function fastParse(text: string): number | null {
   let second = 0;
   let fraction = 0;
   if (text.charCodeAt(at) === 58) {
-    second = digits(text, at + 1, 2);
+    second = readDigits(text, at + 1, 2);
     if (second < 0) return null;
     at += 3;
     const mark = text.charCodeAt(at);
@@ -48,7 +36,7 @@ function fastParse(text: string): number | null {
       let count = 0;
       at++;
       while (count < 10) {
-        const d = text.charCodeAt(at) - ZERO;
+        const d = text.charCodeAt(at) - 48;
         if (!(d >= 0 && d <= 9)) break;
         if (count < 3) fraction = fraction * 10 + d;
         count++;
@@ -64,9 +52,9 @@ function fastParse(text: string): number | null {
     // Z, z
     if (at + 1 !== length) return null;
   } else if (zone === 43 || zone === 45) {
-    const oh = digits(text, at + 1, 2);
+    const oh = readDigits(text, at + 1, 2);
     const colon = text.charCodeAt(at + 3) === 58 ? 1 : 0;
-    const om = digits(text, at + 3 + colon, 2);
+    const om = readDigits(text, at + 3 + colon, 2);
     if (oh < 0 || om < 0 || at + 5 + colon !== length) return null;
     offsetMinutes = (zone === 45 ? -1 : 1) * (oh * 60 + om);
   } else return null;

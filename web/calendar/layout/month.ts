@@ -1,18 +1,8 @@
-import { compareIds, CONTINUES_AFTER, CONTINUES_BEFORE, indexOrder, SpanList, TIMED } from "./allDay";
+import { compareIds, CONTINUES_AFTER, CONTINUES_BEFORE, SpanList, TIMED } from "./allDay";
 import { TimesReader } from "./eventTimes";
 import { FirstFit } from "./firstFit";
 import { assertRange, DaySpan, dayGrid } from "./grid";
 import type { DateRange, LayoutEvent, MonthChip, MonthDay, MonthLayout, MonthLayoutOptions, MonthWeek } from "./types";
-
-/** One week's pieces of the placed events, in parallel arrays (see SpanList). */
-class WeekPieces {
-  /** Index into the month's SpanList. */
-  readonly spans: number[] = [];
-  readonly firsts: number[] = [];
-  readonly ends: number[] = [];
-  /** CONTINUES_BEFORE | CONTINUES_AFTER | TIMED of the piece. */
-  readonly flags: number[] = [];
-}
 
 /** The row limit of a month cell: the floor of the asked number, at least 1, 4 when not given. */
 export function monthRowLimit(maxChipsPerDay: number | undefined): number {
@@ -30,14 +20,29 @@ export function layoutMonth<E extends LayoutEvent>(
   if (range.days % 7 !== 0) throw new RangeError(`month range must be whole weeks, got ${range.days} days`);
   const limit = monthRowLimit(options.maxChipsPerDay);
   const grid = dayGrid(range, options.timeZone);
-  const list = new SpanList<E>();
+  const list = new SpanList(events, events.length);
   const times = new TimesReader();
   const span = new DaySpan();
-  for (const event of events) if (times.read(event)) list.add(event, times, grid, span);
+  for (let i = 0; i < events.length; i++) {
+    if (times.read(events[i] as E)) list.add(i, times.allDay, times.from, times.to, grid, span);
+  }
 
+  // Per-week pieces of the placements, grouped by week in one table:
+  // week w holds pieces weekStart[w] … weekStart[w + 1] − 1.
   const weekCount = range.days / 7;
-  const piecesByWeek: WeekPieces[] = [];
-  for (let w = 0; w < weekCount; w++) piecesByWeek.push(new WeekPieces());
+  const weekStart = new Int32Array(weekCount + 1);
+  for (let p = 0; p < list.length; p++) {
+    const last = Math.floor(((list.ends[p] as number) - 1) / 7);
+    for (let w = Math.floor((list.firsts[p] as number) / 7); w <= last; w++) weekStart[w + 1] = (weekStart[w + 1] as number) + 1;
+  }
+  for (let w = 0; w < weekCount; w++) weekStart[w + 1] = (weekStart[w + 1] as number) + (weekStart[w] as number);
+  const pieceCount = weekStart[weekCount] as number;
+  const pieceSpan = new Int32Array(pieceCount);
+  const pieceFirst = new Int32Array(pieceCount);
+  const pieceEnd = new Int32Array(pieceCount);
+  /** CONTINUES_BEFORE | CONTINUES_AFTER | TIMED of the piece. */
+  const pieceFlags = new Uint8Array(pieceCount);
+  const fill = weekStart.slice(0, weekCount);
   for (let p = 0; p < list.length; p++) {
     const pf = list.firsts[p] as number;
     const pe = list.ends[p] as number;
@@ -45,39 +50,38 @@ export function layoutMonth<E extends LayoutEvent>(
     for (let w = Math.floor(pf / 7); w * 7 < pe; w++) {
       const first = Math.max(pf, w * 7);
       const end = Math.min(pe, w * 7 + 7);
-      const week = piecesByWeek[w] as WeekPieces;
-      week.spans.push(p);
-      week.firsts.push(first);
-      week.ends.push(end);
-      week.flags.push(pflags | (first > pf ? CONTINUES_BEFORE : 0) | (end < pe ? CONTINUES_AFTER : 0));
+      const at = fill[w] as number;
+      fill[w] = at + 1;
+      pieceSpan[at] = p;
+      pieceFirst[at] = first;
+      pieceEnd[at] = end;
+      pieceFlags[at] = pflags | (first > pf ? CONTINUES_BEFORE : 0) | (end < pe ? CONTINUES_AFTER : 0);
     }
   }
 
   const weeks: MonthWeek<E>[] = [];
   const fit = new FirstFit();
+  const rows = new Int32Array(pieceCount);
   for (let w = 0; w < weekCount; w++) {
     const base = w * 7;
-    const { spans, firsts, ends, flags } = piecesByWeek[w] as WeekPieces;
-    const order = indexOrder(spans.length);
+    const order: number[] = [];
+    for (let p = weekStart[w] as number; p < (weekStart[w + 1] as number); p++) order.push(p);
     order.sort(
       (a, b) =>
-        (firsts[a] as number) - (firsts[b] as number) ||
-        (ends[b] as number) - (firsts[b] as number) - ((ends[a] as number) - (firsts[a] as number)) ||
-        ((flags[a] as number) & TIMED) - ((flags[b] as number) & TIMED) ||
-        (list.orders[spans[a] as number] as number) - (list.orders[spans[b] as number] as number) ||
-        compareIds((list.events[spans[a] as number] as E).id, (list.events[spans[b] as number] as E).id),
+        (pieceFirst[a] as number) - (pieceFirst[b] as number) ||
+        (pieceEnd[b] as number) - (pieceFirst[b] as number) - ((pieceEnd[a] as number) - (pieceFirst[a] as number)) ||
+        ((pieceFlags[a] as number) & TIMED) - ((pieceFlags[b] as number) & TIMED) ||
+        (list.orders[pieceSpan[a] as number] as number) - (list.orders[pieceSpan[b] as number] as number) ||
+        compareIds(list.event(pieceSpan[a] as number).id, list.event(pieceSpan[b] as number).id),
     );
     fit.reset();
-    // Row of each piece, by position in the sorted order.
-    const rows: number[] = [];
-    for (const piece of order) rows.push(fit.place(firsts[piece] as number, ends[piece] as number));
+    for (const piece of order) rows[piece] = fit.place(pieceFirst[piece] as number, pieceEnd[piece] as number);
 
     const used = new Array<number>(7).fill(0);
     const count = new Array<number>(7).fill(0);
-    for (let q = 0; q < order.length; q++) {
-      const piece = order[q] as number;
-      const row = rows[q] as number;
-      for (let d = firsts[piece] as number; d < (ends[piece] as number); d++) {
+    for (const piece of order) {
+      const row = rows[piece] as number;
+      for (let d = pieceFirst[piece] as number; d < (pieceEnd[piece] as number); d++) {
         const k = d - base;
         used[k] = Math.max(used[k] as number, row + 1);
         count[k] = (count[k] as number) + 1;
@@ -87,13 +91,12 @@ export function layoutMonth<E extends LayoutEvent>(
     const rowLimit = used.map((u) => (u <= limit ? limit : limit - 1));
     const more = new Array<number>(7).fill(0);
     const chips: MonthChip<E>[] = [];
-    for (let q = 0; q < order.length; q++) {
-      const piece = order[q] as number;
-      const row = rows[q] as number;
-      const first = firsts[piece] as number;
-      const end = ends[piece] as number;
-      const f = flags[piece] as number;
-      const event = list.events[spans[piece] as number] as E;
+    for (const piece of order) {
+      const row = rows[piece] as number;
+      const first = pieceFirst[piece] as number;
+      const end = pieceEnd[piece] as number;
+      const f = pieceFlags[piece] as number;
+      const event = list.event(pieceSpan[piece] as number);
       // Each unbroken run of days where the piece is shown becomes one chip.
       let runStart = -1;
       for (let d = first; d <= end; d++) {

@@ -1,5 +1,5 @@
 import { SpanList, stackAllDay } from "./allDay";
-import { DaySegments, layoutDayColumns, SEGMENT_CONTINUES_AFTER, SEGMENT_CONTINUES_BEFORE } from "./columns";
+import { layoutDayColumns, SEGMENT_CONTINUES_AFTER, SEGMENT_CONTINUES_BEFORE, type SegmentTable } from "./columns";
 import { hourMarks, wallToElapsedMinute } from "./days";
 import { TimesReader } from "./eventTimes";
 import { DaySpan, dayGrid } from "./grid";
@@ -7,6 +7,12 @@ import { normalizeLayoutOptions } from "./options";
 import type { DateRange, DayLayout, DayWindow, LayoutEvent, LayoutOptions, WeekLayout } from "./types";
 
 const MINUTE_MS = 60_000;
+
+// Where the first pass of a layout sends each event.
+const SKIPPED = 0;
+const ALL_DAY = 1;
+const LONG_TIMED = 2;
+const IN_GRID = 3;
 
 /** The part of a day the grid shows, in elapsed minutes. */
 export function visibleWindow(date: string, lengthMinutes: number, zone: string, dayStartMinute: number, dayEndMinute: number): DayWindow {
@@ -22,34 +28,67 @@ export function layoutWeek<E extends LayoutEvent>(events: readonly E[], range: D
   const zone = resolved.timeZone;
   const grid = dayGrid(range, zone);
   const n = grid.dates.length;
-  const perDay: DaySegments<E>[] = [];
-  for (let i = 0; i < n; i++) perDay.push(new DaySegments<E>());
-  const allDayRow = new SpanList<E>();
   const allDayMinMs = resolved.allDayRowMinMinutes * MINUTE_MS;
   const times = new TimesReader();
   const span = new DaySpan();
   const bounds = grid.startsMs;
 
-  for (const event of events) {
-    if (!times.read(event)) continue;
-    const startMs = times.from;
-    const endMs = Math.max(times.to, startMs);
-    if (times.allDay || endMs - startMs >= allDayMinMs) {
-      allDayRow.add(event, times, grid, span);
+  // First pass: read every event once, note where it goes and count the segments of each day.
+  const count = events.length;
+  const kind = new Uint8Array(count);
+  const from = new Float64Array(count);
+  const to = new Float64Array(count);
+  const dayStart = new Int32Array(n + 1);
+  let allDayCount = 0;
+  for (let e = 0; e < count; e++) {
+    if (!times.read(events[e] as E)) continue;
+    from[e] = times.from;
+    to[e] = times.to;
+    if (times.allDay || Math.max(times.to - times.from, 0) >= allDayMinMs) {
+      kind[e] = times.allDay ? ALL_DAY : LONG_TIMED;
+      allDayCount++;
       continue;
     }
-    // One segment per day the event touches, in elapsed minutes of that day.
-    if (!span.timed(grid, startMs, endMs)) continue;
-    const to = Math.min(span.end, n);
-    for (let i = Math.max(span.first, 0); i < to; i++) {
-      const dayStart = bounds[i] as number;
-      const dayEnd = bounds[i + 1] as number;
-      (perDay[i] as DaySegments<E>).push(
-        event,
-        (Math.max(startMs, dayStart) - dayStart) / MINUTE_MS,
-        (Math.min(endMs, dayEnd) - dayStart) / MINUTE_MS,
-        (startMs < dayStart ? SEGMENT_CONTINUES_BEFORE : 0) | (endMs > dayEnd ? SEGMENT_CONTINUES_AFTER : 0),
-      );
+    if (!span.timed(grid, times.from, times.to)) continue;
+    kind[e] = IN_GRID;
+    const last = Math.min(span.end, n);
+    for (let d = Math.max(span.first, 0); d < last; d++) dayStart[d + 1] = (dayStart[d + 1] as number) + 1;
+  }
+  for (let d = 0; d < n; d++) dayStart[d + 1] = (dayStart[d + 1] as number) + (dayStart[d] as number);
+
+  // Second pass: the all-day row, and each timed event cut into one segment per day it touches.
+  const allDayRow = new SpanList(events, allDayCount);
+  const total = dayStart[n] as number;
+  const table: SegmentTable<E> = {
+    events,
+    dayStart,
+    event: new Int32Array(total),
+    start: new Float64Array(total),
+    end: new Float64Array(total),
+    flags: new Uint8Array(total),
+  };
+  const fill = dayStart.slice(0, n);
+  for (let e = 0; e < count; e++) {
+    const k = kind[e] as number;
+    if (k === SKIPPED) continue;
+    const startMs = from[e] as number;
+    if (k !== IN_GRID) {
+      allDayRow.add(e, k === ALL_DAY, startMs, to[e] as number, grid, span);
+      continue;
+    }
+    const endMs = Math.max(to[e] as number, startMs);
+    span.timed(grid, startMs, endMs);
+    const last = Math.min(span.end, n);
+    for (let d = Math.max(span.first, 0); d < last; d++) {
+      const dayStartMs = bounds[d] as number;
+      const dayEndMs = bounds[d + 1] as number;
+      const at = fill[d] as number;
+      fill[d] = at + 1;
+      table.event[at] = e;
+      table.start[at] = (Math.max(startMs, dayStartMs) - dayStartMs) / MINUTE_MS;
+      table.end[at] = (Math.min(endMs, dayEndMs) - dayStartMs) / MINUTE_MS;
+      table.flags[at] =
+        (startMs < dayStartMs ? SEGMENT_CONTINUES_BEFORE : 0) | (endMs > dayEndMs ? SEGMENT_CONTINUES_AFTER : 0);
     }
   }
 
@@ -58,7 +97,7 @@ export function layoutWeek<E extends LayoutEvent>(events: readonly E[], range: D
     const date = grid.dates[i] as string;
     const length = grid.lengthsMinutes[i] as number;
     const window = visibleWindow(date, length, zone, resolved.dayStartMinute, resolved.dayEndMinute);
-    const columns = layoutDayColumns(perDay[i] as DaySegments<E>, i, date, window, resolved);
+    const columns = layoutDayColumns(table, i, date, window, resolved);
     days.push({
       date,
       dayIndex: i,
