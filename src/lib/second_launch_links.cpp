@@ -3,8 +3,8 @@
 #include "deep_link/handler.hpp"
 #include "deep_link/inbox.hpp"
 #include "deep_link/link.hpp"
+#include "lib/main_window_target.hpp"
 #include "lib/plugins.hpp"
-#include "shell/windows.hpp"
 
 namespace pellory::lib {
 
@@ -17,13 +17,7 @@ void forward_second_launch_links(framework::App& app, const std::vector<std::str
   if (link.size() < prefix.size() ||
       !std::equal(prefix.begin(), prefix.end(), link.begin(), [](char a, char b) { return a == std::tolower(b); }))
     return;
-  deep_link::DeliveryTarget target;
-  target.emit_to_main = [app](const std::string& payload) mutable -> std::optional<std::string> {
-    auto sent = app.emit_to(shell::main_label, deep_link::deep_link_event, nlohmann::json::parse(payload));
-    if (!sent) return sent.error().message;
-    return std::nullopt;
-  };
-  target.show_main = [app]() mutable { shell::show_main(app); };
+  auto target = main_window_target(app);
   deep_link::receive_deep_links(app.state<deep_link::Inbox>(), target, nlohmann::json::array({link}).dump());
 }
 

@@ -5,6 +5,7 @@
 #include "deep_link/handler.hpp"
 #include "deep_link/inbox.hpp"
 #include "deep_link/link.hpp"
+#include "lib/main_window_target.hpp"
 #include "framework/autostart.hpp"
 #include "framework/url.hpp"
 #include "framework/log.hpp"
@@ -44,13 +45,7 @@ deep_link::LaunchLinks launch_links() {
 }
 
 void replay_launch_links(framework::App& app, bool relaunched) {
-  deep_link::DeliveryTarget target;
-  target.emit_to_main = [app](const std::string& payload) mutable -> std::optional<std::string> {
-    auto sent = app.emit_to(shell::main_label, deep_link::deep_link_event, nlohmann::json::parse(payload));
-    if (!sent) return sent.error().message;
-    return std::nullopt;
-  };
-  target.show_main = [app]() mutable { shell::show_main(app); };
+  auto target = main_window_target(app);
   deep_link::replay_launch_links(app.state<deep_link::Inbox>(), target, launch_links(), relaunched);
 }
 

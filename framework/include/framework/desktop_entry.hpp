@@ -20,6 +20,10 @@ std::optional<std::string> exec_line(const std::filesystem::path& program, const
 // A value of a localestring/string key: no line breaks, backslashes escaped.
 std::string escape_value(std::string_view value);
 
+// The first lines of an entry that starts a program and is not listed in menus (no trailing
+// keys such as MimeType): type, version, name, Exec, no terminal, NoDisplay.
+std::string hidden_application_entry(std::string_view name, std::string_view exec);
+
 // $XDG_CONFIG_HOME, or ~/.config; $XDG_DATA_HOME, or ~/.local/share. Only absolute settings count.
 std::filesystem::path config_home();
 std::filesystem::path data_home();

@@ -25,13 +25,7 @@ Result<std::string> entry_text(const Options& options) {
   if (!options.executable.is_absolute()) return make_error("invalid-args", "the program path must be absolute");
   auto exec = desktop_entry::exec_line(options.executable, options.arguments);
   if (!exec) return make_error("invalid-args", "an argument holds a line break and cannot be started from a login entry");
-  std::string text = "[Desktop Entry]\n";
-  text += "Type=Application\n";
-  text += "Version=1.5\n";
-  text += "Name=" + desktop_entry::escape_value(options.display_name) + "\n";
-  text += "Exec=" + *exec + "\n";
-  text += "Terminal=false\n";
-  text += "NoDisplay=true\n";
+  std::string text = desktop_entry::hidden_application_entry(options.display_name, *exec);
   text += "X-GNOME-Autostart-enabled=true\n";
   return text;
 }

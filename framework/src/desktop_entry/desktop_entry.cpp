@@ -73,6 +73,17 @@ std::string escape_value(std::string_view value) {
   return out;
 }
 
+std::string hidden_application_entry(std::string_view name, std::string_view exec) {
+  std::string text = "[Desktop Entry]\n";
+  text += "Type=Application\n";
+  text += "Version=1.5\n";
+  text += "Name=" + escape_value(name) + "\n";
+  text += "Exec=" + std::string(exec) + "\n";
+  text += "Terminal=false\n";
+  text += "NoDisplay=true\n";
+  return text;
+}
+
 std::filesystem::path config_home() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path data_home() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
 

@@ -72,13 +72,7 @@ Result<std::string> entry_text(const Options& options) {
   // %u: the launcher passes the link as one argument, so it never meets a shell.
   auto exec = desktop_entry::exec_line(options.executable, {}, "%u");
   if (!exec) return make_error("invalid-args", "the program path holds a line break");
-  std::string text = "[Desktop Entry]\n";
-  text += "Type=Application\n";
-  text += "Version=1.5\n";
-  text += "Name=" + desktop_entry::escape_value(options.display_name) + "\n";
-  text += "Exec=" + *exec + "\n";
-  text += "Terminal=false\n";
-  text += "NoDisplay=true\n";
+  std::string text = desktop_entry::hidden_application_entry(options.display_name, *exec);
   text += "MimeType=" + mime_types + "\n";
   return text;
 }

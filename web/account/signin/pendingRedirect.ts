@@ -1,4 +1,4 @@
-import { readStorage, writeStorage } from "../../platform/format/storage";
+import { parseJsonObject, readStorage, writeStorage } from "../../platform/format/storage";
 import { safeInAppPath } from "../../platform/format/paths";
 
 export const pendingRedirectKey = "pellory.pendingRedirect";
@@ -13,15 +13,9 @@ export function savePendingRedirect(path: string, now: number): void {
 export function takePendingRedirect(now: number): string | null {
   const text = readStorage(pendingRedirectKey);
   writeStorage(pendingRedirectKey, null);
-  if (text === null) return null;
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (value === null || typeof value !== "object") return null;
-  const { path, at } = value as { path?: unknown; at?: unknown };
+  const value = parseJsonObject(text);
+  if (value === null) return null;
+  const { path, at } = value;
   if (typeof at !== "number" || !Number.isFinite(at)) return null;
   const age = now - at;
   // A record dated in the future was not written by this clock's sign-in.

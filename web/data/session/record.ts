@@ -1,5 +1,6 @@
 import { CodeVerifier } from "../contract";
 import { safeInAppPath } from "../../platform/format/paths";
+import { parseJsonObject } from "../../platform/format/storage";
 import type { SecretStore } from "../../platform/adapters/types";
 import { SIGN_IN_SECRET, signInRecordMaxAgeMs } from "./keys";
 
@@ -29,15 +30,9 @@ export function newSignInRecord(now: number, returnPath?: string | null): SignIn
 }
 
 function parseRecord(text: string | null): SignInRecord | null {
-  if (text === null) return null;
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (value === null || typeof value !== "object") return null;
-  const { state, verifier, at, next } = value as Record<string, unknown>;
+  const value = parseJsonObject(text);
+  if (value === null) return null;
+  const { state, verifier, at, next } = value;
   if (typeof state !== "string" || typeof at !== "number" || !Number.isFinite(at)) return null;
   if (!CodeVerifier.safeParse(verifier).success) return null;
   const record: SignInRecord = { state, verifier: verifier as string, at };

@@ -40,3 +40,14 @@ export function readStorageJson(key: string): unknown {
     return null;
   }
 }
+
+/** The JSON object a text holds, or null when there is no text, it isn't JSON or not an object. */
+export function parseJsonObject(text: string | null): Record<string, unknown> | null {
+  if (text === null) return null;
+  try {
+    const value: unknown = JSON.parse(text);
+    return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  } catch {
+    return null;
+  }
+}

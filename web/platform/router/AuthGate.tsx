@@ -1,10 +1,7 @@
 import { Outlet } from "@tanstack/react-router";
-import { useSession } from "../../data/session";
-import { ConnectionErrorScreen, SplashScreen } from "../boot/screens";
 import { DesktopLayout } from "../shell/DesktopLayout";
 import { ShellLayout } from "../shell/ShellLayout";
-import { SignedOutRedirect } from "./SignedOutRedirect";
-import { useUnauthorizedCheck } from "./useUnauthorizedCheck";
+import { SessionGate } from "./SessionGate";
 
 /**
  * The signed-in pages: sign-in for a signed-out visit, else the app shell around the route.
@@ -12,22 +9,15 @@ import { useUnauthorizedCheck } from "./useUnauthorizedCheck";
  * drawer on narrow windows.
  */
 export function AuthGate() {
-  const session = useSession();
-  useUnauthorizedCheck();
-  switch (session.status) {
-    case "loading":
-      return <SplashScreen />;
-    case "signedOut":
-      return <SignedOutRedirect />;
-    case "error":
-      return <ConnectionErrorScreen error={session.error} onRetry={session.retry} />;
-    case "signedIn":
-      return (
-        <ShellLayout me={session.me}>
+  return (
+    <SessionGate>
+      {(me) => (
+        <ShellLayout me={me}>
           <DesktopLayout>
             <Outlet />
           </DesktopLayout>
         </ShellLayout>
-      );
-  }
+      )}
+    </SessionGate>
+  );
 }

@@ -1,13 +1,12 @@
 import type { Connection, Me } from "../../data/contract";
 import { useConnections } from "../../data/api";
-import { useSession } from "../../data/session";
 import { todayIn } from "../../calendar/time";
 import { ConnectionErrorScreen, SplashScreen } from "../boot/screens";
 import { useMediaQuery } from "../services/mediaQuery";
 import { RedirectTo } from "./screens";
-import { SignedOutRedirect } from "./SignedOutRedirect";
+import { SessionGate } from "./SessionGate";
 import { stringifyRawSearch } from "./search";
-import { isUnauthorized, useUnauthorizedCheck } from "./useUnauthorizedCheck";
+import { isUnauthorized } from "./useUnauthorizedCheck";
 
 /** Where "/" sends a signed-in user: onboarding, or the first calendar view of today. */
 export function firstAddress(me: Me, connections: readonly Pick<Connection, "status">[], narrow: boolean, now = Date.now()): string {
@@ -30,16 +29,5 @@ function SignedInIndex({ me }: { me: Me }) {
 }
 
 export function IndexRoute() {
-  const session = useSession();
-  useUnauthorizedCheck();
-  switch (session.status) {
-    case "loading":
-      return <SplashScreen />;
-    case "signedOut":
-      return <SignedOutRedirect />;
-    case "error":
-      return <ConnectionErrorScreen error={session.error} onRetry={session.retry} />;
-    case "signedIn":
-      return <SignedInIndex me={session.me} />;
-  }
+  return <SessionGate>{(me) => <SignedInIndex me={me} />}</SessionGate>;
 }
