@@ -36,17 +36,20 @@ UpdaterSettings updater_settings(framework::App& app) {
   // Test builds only: a loopback feed, a test CA and shorter limits.
   if (const char* e = std::getenv("PELLORY_TEST_UPDATE_ENDPOINT"); e && *e) endpoint = e;
   if (const char* ca = std::getenv("PELLORY_TEST_CA_FILE"); ca && *ca) s.feed_limits.ca_file = s.download_limits.ca_file = ca;
+  // "connect,total,stall,max_bytes[,package_max_bytes]" in seconds and bytes; the last one, when
+  // given, caps the package alone.
   if (const char* l = std::getenv("PELLORY_TEST_FETCH_LIMITS")) {
     long connect = 0, total = 0, stall = 0;
-    unsigned long long max_bytes = 0;
-    if (std::sscanf(l, "%ld,%ld,%ld,%llu", &connect, &total, &stall, &max_bytes) == 4 && connect > 0 && total > 0 &&
-        stall > 0 && max_bytes > 0) {
+    unsigned long long max_bytes = 0, package_max_bytes = 0;
+    const int fields = std::sscanf(l, "%ld,%ld,%ld,%llu,%llu", &connect, &total, &stall, &max_bytes, &package_max_bytes);
+    if ((fields == 4 || (fields == 5 && package_max_bytes > 0)) && connect > 0 && total > 0 && stall > 0 && max_bytes > 0) {
       for (auto* limits : {&s.feed_limits, &s.download_limits}) {
         limits->connect_timeout = std::chrono::seconds(connect);
         limits->total_timeout = std::chrono::seconds(total);
         limits->stall_time = std::chrono::seconds(stall);
         limits->max_bytes = max_bytes;
       }
+      if (fields == 5) s.download_limits.max_bytes = package_max_bytes;
     }
   }
 #endif

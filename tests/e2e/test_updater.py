@@ -1,77 +1,15 @@
 """Update checks against a loopback HTTPS feed whose certificate comes from a CA made for the
 test; packages are signed by the minisign tool with a key drawn for the test."""
 
-import http.server
+import json
 import os
 import shutil
-import ssl
 import subprocess
-import tempfile
-import threading
 import time
 import unittest
 
 from harness import BINARY, Desktop, wait_for
-
-UP = r"\[pellory_desktop_lib::updater\]"
-
-
-def make_ca_and_cert(folder):
-    def run(*argv):
-        subprocess.run(argv, check=True, capture_output=True, timeout=30)
-    ca_key, ca_crt = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.crt")
-    key, csr, crt = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.crt"))
-    ext = os.path.join(folder, "ext.cnf")
-    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_crt,
-        "-days", "1", "-subj", "/CN=update test CA")
-    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
-    with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\n")
-    run("openssl", "x509", "-req", "-in", csr, "-CA", ca_crt, "-CAkey", ca_key, "-CAcreateserial", "-out", crt,
-        "-days", "1", "-extfile", ext)
-    return ca_crt, crt, key
-
-
-class FeedServer:
-    """Serves `routes` (path -> bytes) over HTTPS on loopback; `stall` paths never answer."""
-
-    def __init__(self, cert, key):
-        self.routes, self.stall, self.requests = {}, set(), []
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                server.requests.append(self.path)
-                if self.path in server.stall:
-                    time.sleep(30)
-                    return
-                body = server.routes.get(self.path)
-                if body is None:
-                    self.send_error(404)
-                    return
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.httpd.daemon_threads = True
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(cert, key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, path):
-        return f"https://127.0.0.1:{self.port}{path}"
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+from updater_support import FEED_PATH, UP, Answer, FeedServer, Keys, launch
 
 
 class UpdaterTest(unittest.TestCase):
@@ -79,53 +17,26 @@ class UpdaterTest(unittest.TestCase):
     def setUpClass(cls):
         if not BINARY:
             raise unittest.SkipTest("PELLORY_BINARY is not set")
-        cls.keys = tempfile.mkdtemp(prefix="pellory-update-keys-")
-        cls.ca, cls.cert, cls.key = make_ca_and_cert(cls.keys)
-        subprocess.run(["minisign", "-G", "-W", "-p", os.path.join(cls.keys, "k.pub"), "-s",
-                        os.path.join(cls.keys, "k.key")], check=True, capture_output=True, timeout=30)
-        with open(os.path.join(cls.keys, "k.pub")) as f:
-            cls.pubkey = f.read()
+        cls.keys = Keys()
 
     @classmethod
     def tearDownClass(cls):
-        shutil.rmtree(cls.keys, ignore_errors=True)
+        cls.keys.close()
 
     def setUp(self):
-        self.server = FeedServer(self.cert, self.key)
+        self.server = FeedServer(self.keys.cert, self.keys.key)
         self.addCleanup(self.server.close)
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
 
     def sign(self, data, trusted):
-        path = os.path.join(self.keys, "package")
-        with open(path, "wb") as f:
-            f.write(data)
-        subprocess.run(["minisign", "-S", "-s", os.path.join(self.keys, "k.key"), "-m", path, "-t", trusted],
-                       check=True, capture_output=True, timeout=30)
-        with open(path + ".minisig") as f:
-            return f.read()
+        return self.keys.sign(data, trusted)
 
     def feed(self, version, package, signature):
-        self.server.routes["/package"] = package
-        self.server.routes["/linux-x86_64/latest.json"] = (
-            '{"version": "%s", "platforms": {"linux-x86_64": {"url": "%s", "signature": %s}}}'
-            % (version, self.server.url("/package"), __import__("json").dumps(signature))).encode()
+        self.server.feed(version, package, signature)
 
-    def launch(self, binary=None, extra=None):
-        env = {"PELLORY_TEST_UPDATE_ENDPOINT": self.server.url("/{{target}}-{{arch}}/latest.json"),
-               "PELLORY_TEST_CA_FILE": self.ca, "PELLORY_TEST_UPDATE_PUBKEY": self.pubkey,
-               "PELLORY_TEST_UPDATE_SCHEDULE": "0,300,21600,1800",
-               "PELLORY_TEST_POLICY_FILE": os.path.join(self.desktop.root, "policy.json")}
-        env.update(extra or {})
-        if binary:
-            import harness
-            old = harness.BINARY
-            harness.BINARY = binary
-            try:
-                return self.desktop.launch(env=env)
-            finally:
-                harness.BINARY = old
-        return self.desktop.launch(env=env)
+    def launch(self, binary=None, extra=None, schedule="0,300,21600,1800"):
+        return launch(self.desktop, self.server, self.keys, binary=binary, schedule=schedule, extra=extra)
 
     def test_up_to_date(self):
         self.feed("0.2.0", b"x", "")
@@ -196,6 +107,84 @@ class UpdaterTest(unittest.TestCase):
         out = subprocess.run(["pgrep", "-f", installed], capture_output=True, text=True)
         for pid in out.stdout.split():
             os.kill(int(pid), 15)
+
+    def test_fetch_limits(self):
+        """Each case: how the feed server answers, the limits of the test build, and the failure
+        the check must end in. The schedule retries a failed check after a second, so a second
+        failure record shows that the stage went back to Idle."""
+        plain = FeedServer(tls=False)
+        self.addCleanup(plain.close)
+        package = b"new package " * 1000
+        signature = self.sign(package, "timestamp:1 file:package version:0.3.0")
+        mib = 1024 * 1024
+
+        def offer(package_answer=None):
+            self.server.feed("0.3.0", package, signature, package_answer=package_answer)
+
+        def feed_with_size(size):
+            doc = {"version": "0.2.0", "notes": "", "url": "https://127.0.0.1/x", "signature": ""}
+            doc["notes"] = "n" * (size - len(json.dumps(doc).encode()))
+            body = json.dumps(doc).encode()
+            assert len(body) == size
+            return body
+
+        feed_url = r"https://127\.0\.0\.1:\d+/linux-x86_64/latest\.json"
+        package_url = r"https://127\.0\.0\.1:\d+/package"
+        fail = UP + r"\[WARN\] update check failed: "
+        cases = [
+            ("feed redirected to http", lambda: self.server.routes.update({FEED_PATH: Answer(
+                status=302, headers={"Location": plain.url(FEED_PATH)})}), None,
+             fail + feed_url + r": refused a redirect to http://127\.0\.0\.1:\d+/linux-x86_64/latest\.json: "
+                               r"only https addresses are allowed$"),
+            ("package redirected to http", lambda: offer(Answer(status=301, headers={"Location": plain.url("/package")})),
+             None, fail + package_url + r": refused a redirect to http://127\.0\.0\.1:\d+/package: "
+                                        r"only https addresses are allowed$"),
+            ("feed redirected in a loop", lambda: self.server.routes.update({FEED_PATH: Answer(
+                status=302, headers={"Location": self.server.url(FEED_PATH)})}), None,
+             fail + feed_url + r": more than 5 redirects$"),
+            ("feed one byte over 1 MiB, length declared", lambda: self.server.routes.update(
+                {FEED_PATH: feed_with_size(mib + 1)}), None, fail + r"the download is larger than 1048576 bytes$"),
+            ("feed one byte over 1 MiB, length not declared", lambda: self.server.routes.update(
+                {FEED_PATH: Answer(feed_with_size(mib + 1), length=False)}), None,
+             fail + r"the download is larger than 1048576 bytes$"),
+            ("feed that claims 2 MiB", lambda: self.server.routes.update(
+                {FEED_PATH: Answer(b"{", declared=2 * mib, stall_after=1)}), None,
+             fail + r"the download is larger than 1048576 bytes$"),
+            ("package over its cap, length declared", lambda: offer(), "15,60,30,1048576,4096",
+             fail + r"the download is larger than 4096 bytes$"),
+            ("package over its cap, length not declared", lambda: offer(Answer(package, length=False)),
+             "15,60,30,1048576,4096", fail + r"the download is larger than 4096 bytes$"),
+            ("feed body stalls", lambda: self.server.routes.update(
+                {FEED_PATH: Answer(b'{"version": "0.3.0", ' + b" " * 100, stall_after=20)}), "2,30,2,1048576",
+             fail + feed_url + r": Operation too slow.*$"),
+            ("package body stalls", lambda: offer(Answer(package, stall_after=100)), "2,30,2,1048576",
+             fail + package_url + r": Operation too slow.*$"),
+            ("package that never ends", lambda: offer(Answer(package * 10, pace=(8, 0.2))), "2,3,2,1048576",
+             fail + package_url + r": Operation timed out.*$"),
+        ]
+        for name, prepare, limits, expected in cases:
+            with self.subTest(name):
+                self.server.routes.clear()
+                self.server.requests.clear()
+                prepare()
+                extra = {"PELLORY_TEST_FETCH_LIMITS": limits} if limits else {}
+                desktop = Desktop()
+                try:
+                    launch(desktop, self.server, self.keys, schedule="0,1,21600,1", extra=extra)
+                    desktop.wait_for_log(expected, timeout=30, count=2)
+                    self.assertNotIn("downloaded and verified", desktop.log_text())
+                finally:
+                    desktop.close()
+        self.assertEqual(plain.requests, [], "nothing may be fetched over plain http")
+
+    def test_feed_of_exactly_1_mib_and_an_https_redirect_are_accepted(self):
+        doc = {"version": "0.2.0", "notes": "", "url": "https://127.0.0.1/x", "signature": ""}
+        doc["notes"] = "n" * (1024 * 1024 - len(json.dumps(doc).encode()))
+        self.server.routes["/moved.json"] = json.dumps(doc).encode()
+        self.server.routes[FEED_PATH] = Answer(status=307, headers={"Location": self.server.url("/moved.json")})
+        self.launch()
+        self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.2.0 is up to date$")
+        self.assertEqual(self.server.requests, [FEED_PATH, "/moved.json"])
 
 
 if __name__ == "__main__":

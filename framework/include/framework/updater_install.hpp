@@ -10,7 +10,8 @@
 
 namespace framework::updater {
 
-// The path of the running executable (resolved before anything replaces it).
+// The path the running executable was started from (read when the program loads); an error when
+// no program file is there any more.
 Result<std::filesystem::path> running_executable();
 
 // Writes `bytes` to a new file beside `target`, makes it executable, syncs it and renames it

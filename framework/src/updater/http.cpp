@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace framework::updater {
 namespace {
@@ -39,17 +41,14 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
   Sink sink;
   sink.max_bytes = limits.max_bytes;
   char message[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.max_redirects);
+  // Redirects are followed here, hop by hop, so that each target is checked before it is asked.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!limits.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, limits.ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.total_timeout.count()));
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count()));
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
@@ -59,16 +58,48 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
-  const CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED)
-    return make_error("http", "the download is larger than " + std::to_string(limits.max_bytes) + " bytes");
-  if (code != CURLE_OK) {
-    std::string text = message[0] ? message : curl_easy_strerror(code);
-    return make_error("http", url + ": " + text);
+  // The overall limit covers every hop together.
+  const auto deadline = std::chrono::steady_clock::now() + limits.total_timeout;
+  std::string current = url;
+  std::optional<Error> failure;
+  for (long hops = 0;; ++hops) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      failure = make_error("http", current + ": the request took longer than " +
+                                       std::to_string(limits.total_timeout.count()) + " s");
+      break;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    message[0] = '\0';
+    sink.bytes.clear();
+    const CURLcode code = curl_easy_perform(curl);
+    if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+      failure = make_error("http", "the download is larger than " + std::to_string(limits.max_bytes) + " bytes");
+      break;
+    }
+    if (code != CURLE_OK) {
+      failure = make_error("http", current + ": " + (message[0] ? message : curl_easy_strerror(code)));
+      break;
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    if (status < 300 || status >= 400 || !location) break;
+    const std::string target = location;
+    if (!target.starts_with("https://")) {
+      failure = make_error("http", current + ": refused a redirect to " + target + ": only https addresses are allowed");
+      break;
+    }
+    if (hops >= limits.max_redirects) {
+      failure = make_error("http", url + ": more than " + std::to_string(limits.max_redirects) + " redirects");
+      break;
+    }
+    current = target;
   }
+  curl_easy_cleanup(curl);
+  if (failure) return *std::move(failure);
   return std::move(sink.bytes);
 }
 

@@ -15,13 +15,26 @@ namespace {
 
 Error io(const std::string& what) { return make_error("io", what + ": " + std::strerror(errno)); }
 
-}  // namespace
-
-Result<std::filesystem::path> running_executable() {
+Result<std::filesystem::path> read_executable_link() {
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return io("the running program's path is unknown");
   return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
+// Read at load time: once the file is removed, the link only names the old path with
+// " (deleted)" added, even after a new copy has been put back there.
+const Result<std::filesystem::path> launched_from = read_executable_link();
+
+}  // namespace
+
+Result<std::filesystem::path> running_executable() {
+  if (!launched_from) return launched_from.error();
+  struct stat named {};
+  // Never create a program where there is none: the copy that was started must still be there.
+  if (::stat(launched_from->c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+    return make_error("io", "there is no program file at " + launched_from->string());
+  return *launched_from;
 }
 
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
