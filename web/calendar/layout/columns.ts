@@ -30,12 +30,25 @@ export interface ColumnResult<E extends LayoutEvent> {
 }
 
 // Per-cluster lists of each column's tops and bottoms, laid end to end
-// (column c holds entries columnStart[c] … columnStart[c + 1] − 1). Reused by
-// every call; they hold numbers only.
-const columnStart: number[] = [];
-const columnFill: number[] = [];
-const columnTops: number[] = [];
-const columnBottoms: number[] = [];
+// (column c holds entries columnStart[c] … columnStart[c + 1] − 1). Shared by
+// every call and grown when a cluster needs more; they hold numbers only.
+let columnStart = new Int32Array(64);
+let columnFill = new Int32Array(64);
+let columnTops = new Float64Array(256);
+let columnBottoms = new Float64Array(256);
+
+function reserveColumns(columns: number, items: number): void {
+  if (columnStart.length < columns + 1) {
+    const size = Math.max(columns + 1, columnStart.length * 2);
+    columnStart = new Int32Array(size);
+    columnFill = new Int32Array(size);
+  }
+  if (columnTops.length < items) {
+    const size = Math.max(items, columnTops.length * 2);
+    columnTops = new Float64Array(size);
+    columnBottoms = new Float64Array(size);
+  }
+}
 
 /** Whether any entry of one column (tops and bottoms both ascending) overlaps [top, bottom). */
 function columnOverlaps(from: number, to: number, top: number, bottom: number): boolean {
@@ -138,7 +151,8 @@ export function layoutDayColumns<E extends LayoutEvent>(
 
     if (!cascade && columnCount >= 2) {
       // Counting sort of the cluster by column; within a column the sorted order keeps tops and bottoms ascending.
-      for (let c = 0; c <= columnCount; c++) columnStart[c] = 0;
+      reserveColumns(columnCount, i - first);
+      columnStart.fill(0, 0, columnCount + 1);
       for (let p = first; p < i; p++) {
         const next = (columns[p] as number) + 1;
         columnStart[next] = (columnStart[next] as number) + 1;

@@ -3,11 +3,19 @@
 // event sets through the overlap layout of a widely used open-source calendar
 // library (react-big-calendar) as a reference.
 //
-//   npx tsx calendar/layout/bench/layout-bench.ts [--quick]
+//   npx tsx calendar/layout/bench/layout-bench.ts [--quick] [--sizes=1000,10000,50000,100000]
+//   node --max-semi-space-size=64 --import tsx calendar/layout/bench/layout-bench.ts
 //
-// Run from web/. Figures go to stdout; nothing is asserted.
+// Run from web/. Figures go to stdout; nothing is asserted. The engine is
+// timed first for every size, the reference afterwards, with a full
+// collection before each size, so neither side pays for the other's garbage.
+// Collector pauses inside each run are measured and also taken out, to tell
+// the algorithm's growth from the memory system's.
 import { createRequire } from "node:module";
+import { availableParallelism, loadavg } from "node:os";
 import { performance } from "node:perf_hooks";
+import v8 from "node:v8";
+import { runInNewContext } from "node:vm";
 import { layoutMonth, layoutWeek, monthRange, weekRange, type LayoutEvent } from "../index";
 
 const ZONE = "Europe/Berlin";
@@ -15,7 +23,16 @@ const ZONE = "Europe/Berlin";
 process.env.TZ = ZONE;
 
 const quick = process.argv.includes("--quick");
-const SIZES = quick ? [1_000, 10_000] : [1_000, 10_000, 50_000];
+const sizesArg = process.argv.find((a) => a.startsWith("--sizes="));
+const SIZES = sizesArg
+  ? sizesArg
+      .slice("--sizes=".length)
+      .split(",")
+      .map(Number)
+      .filter((n) => Number.isInteger(n) && n > 0)
+  : quick
+    ? [1_000, 10_000]
+    : [1_000, 10_000, 50_000];
 const WEEK = weekRange("2026-03-25", 1); // holds the spring change on 2026-03-29
 const MONTH = monthRange("2026-03", 1);
 const MAX_CHIPS = 4;
@@ -80,17 +97,60 @@ function median(values: number[]): number {
   return s[Math.floor(s.length / 2)] as number;
 }
 
-/** Median milliseconds after a warm-up run: at least five runs, more while they take under 3 s. */
-function time(run: () => unknown): number {
-  run();
-  const samples: number[] = [];
+/** A full collection, exposed without a command-line flag when none was given. */
+function exposeGc(): () => void {
+  const given = (globalThis as { gc?: () => void }).gc;
+  if (typeof given === "function") return given;
+  v8.setFlagsFromString("--expose-gc");
+  return runInNewContext("gc") as () => void;
+}
+const fullGc = exposeGc();
+
+interface Timing {
+  /** Median wall time of a run. */
+  ms: number;
+  /** Median time the collector paused the run. */
+  gcMs: number;
+  /** Median of each run's time minus its collector pauses. */
+  netMs: number;
+  runs: number;
+}
+
+/**
+ * After a full collection and warm-up (three runs and at least 300 ms): at
+ * least seven timed runs, more (up to 25) while they take under 3 s in all.
+ */
+function time(run: () => unknown): Timing {
+  fullGc();
+  const warm = performance.now();
+  for (let i = 0; i < 3 || performance.now() - warm < 300; i++) run();
+  const wall: number[] = [];
+  const paused: number[] = [];
   const started = performance.now();
-  while (samples.length < 5 || (samples.length < 25 && performance.now() - started < 3_000)) {
+  while (wall.length < 7 || (wall.length < 25 && performance.now() - started < 3_000)) {
+    const profiler = new v8.GCProfiler();
+    profiler.start();
     const t0 = performance.now();
     run();
-    samples.push(performance.now() - t0);
+    const ms = performance.now() - t0;
+    const stats = profiler.stop().statistics as { cost: number }[];
+    wall.push(ms);
+    paused.push(stats.reduce((sum, s) => sum + s.cost, 0) / 1000);
   }
-  return median(samples);
+  return { ms: median(wall), gcMs: median(paused), netMs: median(wall.map((w, i) => w - (paused[i] as number))), runs: wall.length };
+}
+
+let held: unknown = null;
+
+/** Heap megabytes one result keeps alive. */
+function resultMegabytes(run: () => unknown): number {
+  fullGc();
+  const before = process.memoryUsage().heapUsed;
+  held = run();
+  fullGc();
+  const after = process.memoryUsage().heapUsed;
+  held = null;
+  return (after - before) / 1e6;
 }
 
 // ---- the reference ----------------------------------------------------------
@@ -190,26 +250,92 @@ function fmt(ms: number): string {
   return ms >= 100 ? ms.toFixed(0) : ms >= 10 ? ms.toFixed(1) : ms.toFixed(2);
 }
 
+function growth(n: number, ms: number, previous: { n: number; ms: number } | null): string {
+  if (!previous) return "-";
+  return `${(ms / previous.ms).toFixed(1)}× (${(Math.log(ms / previous.ms) / Math.log(n / previous.n)).toFixed(2)})`;
+}
+
+/** The time ratio n log n allows from one size to the next. */
+function nLogN(n: number, previous: number): string {
+  const ratio = (n * Math.log(n)) / (previous * Math.log(previous));
+  return `${ratio.toFixed(1)}× (${(Math.log(ratio) / Math.log(n / previous)).toFixed(2)})`;
+}
+
+const load = () => loadavg().map((l) => l.toFixed(2)).join(" ");
+/** Current size of one semi-space of the young generation; V8 grows it up to its limit under allocation. */
+const semiSpaceMb = () => (v8.getHeapSpaceStatistics().find((s) => s.space_name === "new_space")?.space_size ?? 0) / 2 / 1e6;
+console.log(`load average ${load()} on ${availableParallelism()} cores`);
+
 const reference = loadReference();
 const options = { timeZone: ZONE, slotMinutes: 30 };
-
-for (const [label, range] of [
+const views = [
   ["week", WEEK],
   ["month", MONTH],
-] as const) {
-  console.log(`\n${label} ${range.start} + ${range.days} days, zone ${ZONE}`);
-  console.log("events   engine ms   growth (exp.)   reference ms   reference/engine");
-  let previous: { n: number; ms: number } | null = null;
+] as const;
+
+interface Row {
+  n: number;
+  engine: Timing;
+  resultMb: number;
+  ref: number | null;
+}
+const results = new Map<string, Row[]>();
+const sets = new Map<string, BenchEvent[]>();
+const eventsFor = (label: string, range: typeof WEEK, n: number): BenchEvent[] => {
+  const key = `${label}${n}`;
+  let set = sets.get(key);
+  if (!set) {
+    set = eventSet(n, range.start, range.days, n);
+    sets.set(key, set);
+  }
+  return set;
+};
+const engineRun = (label: string, range: typeof WEEK, events: BenchEvent[]) =>
+  label === "week" ? () => layoutWeek(events, range, options) : () => layoutMonth(events, range, { timeZone: ZONE, maxChipsPerDay: MAX_CHIPS });
+
+// The engine first, every size, then the reference.
+for (const [label, range] of views) {
+  const rows: Row[] = [];
   for (const n of SIZES) {
-    const events = eventSet(n, range.start, range.days, n);
-    const engine = label === "week" ? time(() => layoutWeek(events, range, options)) : time(() => layoutMonth(events, range, { timeZone: ZONE, maxChipsPerDay: MAX_CHIPS }));
-    const ref = reference ? time(() => (label === "week" ? reference.week(events) : reference.month(events))) : null;
-    if (n === SIZES[0]) console.log(describeRun(label, events, range, reference));
-    const growth = previous ? `${(engine / previous.ms).toFixed(1)}× (${(Math.log(engine / previous.ms) / Math.log(n / previous.n)).toFixed(2)})` : "-";
-    console.log(
-      `${String(n).padStart(6)}   ${fmt(engine).padStart(9)}   ${growth.padStart(13)}   ${ref === null ? "-".padStart(12) : fmt(ref).padStart(12)}   ${ref === null ? "-" : `${(ref / engine).toFixed(1)}×`}`,
-    );
-    previous = { n, ms: engine };
+    const run = engineRun(label, range, eventsFor(label, range, n));
+    rows.push({ n, engine: time(run), resultMb: resultMegabytes(run), ref: null });
+  }
+  results.set(label, rows);
+}
+if (reference) {
+  for (const [label, range] of views) {
+    for (const row of results.get(label) as Row[]) {
+      const events = eventsFor(label, range, row.n);
+      row.ref = time(() => (label === "week" ? reference.week(events) : reference.month(events))).ms;
+    }
   }
 }
-console.log("\ngrowth: time ratio to the previous size; exp. = log(time ratio) / log(size ratio), 1.0 is linear");
+
+for (const [label, range] of views) {
+  console.log(`\n${label} ${range.start} + ${range.days} days, zone ${ZONE}`);
+  console.log(describeRun(label, eventsFor(label, range, SIZES[0] as number), range, reference));
+  console.log("events   engine ms   growth (exp.)   GC ms   without GC   growth (exp.)   n log n allows   result MB   reference ms   reference/engine");
+  let previous: { n: number; ms: number; net: number } | null = null;
+  for (const { n, engine, resultMb, ref } of results.get(label) as Row[]) {
+    const allows = previous ? nLogN(n, previous.n) : "-";
+    console.log(
+      [
+        String(n).padStart(6),
+        fmt(engine.ms).padStart(9),
+        growth(n, engine.ms, previous).padStart(13),
+        fmt(engine.gcMs).padStart(5),
+        fmt(engine.netMs).padStart(10),
+        growth(n, engine.netMs, previous && { n: previous.n, ms: previous.net }).padStart(13),
+        allows.padStart(14),
+        resultMb.toFixed(1).padStart(9),
+        (ref === null ? "-" : fmt(ref)).padStart(12),
+        ref === null ? "-" : `${(ref / engine.ms).toFixed(1)}×`,
+      ].join("   "),
+    );
+    previous = { n, ms: engine.ms, net: engine.netMs };
+  }
+}
+console.log(`\nload average ${load()} at the end; young generation semi-space ${semiSpaceMb().toFixed(0)} MB`);
+console.log("growth: time ratio to the previous size; exp. = log(time ratio) / log(size ratio), 1.0 is linear");
+console.log("GC ms: median collector pause inside one run; without GC: median of each run's time minus its pauses");
+console.log("result MB: heap one layout result keeps alive (compare with the young generation's semi-space)");
