@@ -399,6 +399,39 @@ class Desktop:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+class Watcher:
+    """The test notification area (a StatusNotifier watcher, and a host unless ``host`` is false):
+    started on the desktop's bus, ready when constructed."""
+
+    def __init__(self, desktop, host=True):
+        argv = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_watcher.py")]
+        if not host:
+            argv.append("--no-host")
+        self.process = desktop.start_process(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = []
+        first = self.next_line()
+        if first != "ready":
+            raise AssertionError(f"the watcher did not start: {first!r}")
+
+    def next_line(self):
+        line = self.process.stdout.readline()
+        if not line:
+            raise AssertionError("the watcher ended")
+        self.lines.append(line.strip())
+        return line.strip()
+
+    def registered_item(self):
+        """Waits for the next registration; returns the item's bus name."""
+        while True:
+            match = re.fullmatch(r"registered (\S+) /StatusNotifierItem", self.next_line())
+            if match:
+                return match.group(1)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
 class WebDriverError(AssertionError):
     pass
 

@@ -19,7 +19,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 from Xlib import X, display as xdisplay, protocol  # noqa: E402
 
-from harness import ShellTestCase, wait_for  # noqa: E402
+from harness import ShellTestCase, Watcher, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ITEM = "org.kde.StatusNotifierItem"
@@ -28,38 +28,6 @@ ELLIPSIS = "\u2026"
 
 SHOWN_LINE = "the notification area shows the Pellory icon"
 NOT_SHOWN_LINE = "no notification area shows the Pellory icon"
-
-
-class Watcher:
-    """The test panel: started on the desktop's bus, ready when constructed."""
-
-    def __init__(self, desktop, host=True):
-        argv = ["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py")]
-        if not host:
-            argv.append("--no-host")
-        self.process = desktop.start_process(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.lines = []
-        first = self.next_line()
-        if first != "ready":
-            raise AssertionError(f"the watcher did not start: {first!r}")
-
-    def next_line(self):
-        line = self.process.stdout.readline()
-        if not line:
-            raise AssertionError("the watcher ended")
-        self.lines.append(line.strip())
-        return line.strip()
-
-    def registered_item(self):
-        """Waits for the next registration; returns the item's bus name."""
-        while True:
-            match = re.fullmatch(r"registered (\S+) /StatusNotifierItem", self.next_line())
-            if match:
-                return match.group(1)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
 
 
 class Bus:

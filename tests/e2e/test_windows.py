@@ -16,7 +16,7 @@ import unittest
 
 from Xlib import X, display as xdisplay, protocol
 import harness
-from harness import wait_for
+from harness import Watcher, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
@@ -154,19 +154,6 @@ class Shell:
         self.log_file.close()
 
 
-class Watcher:
-    """The test StatusNotifier watcher (a notification area that shows icons)."""
-
-    def __init__(self, desktop, host=True):
-        argv = ["/usr/bin/python3", os.path.join(HERE, "sni_watcher.py")]
-        if not host:
-            argv.append("--no-host")
-        self.process = desktop.spawn(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.process.stdout.readline().strip()
-        if line != "ready":
-            raise RuntimeError(f"watcher did not start: {line!r}")
-
-
 GRABBER = r"""
 import sys
 from Xlib import X, XK, display
@@ -220,6 +207,28 @@ class WindowsTest(unittest.TestCase):
         wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden")
         self.desktop.ctrl_space()
         wait_for(lambda: self.desktop.viewable(quick), what="quick add shown again")
+
+    def test_holding_ctrl_space_shows_quick_add_once(self):
+        self.start()
+        quick = self.desktop.window("Quick Add")
+        quick.change_attributes(event_mask=X.StructureNotifyMask)
+        self.desktop.x.sync()
+        self.desktop.run(["xdotool", "keydown", "ctrl+space"])
+        try:
+            wait_for(lambda: self.desktop.viewable(quick), what="quick add shown")
+            # Longer than the keyboard's repeat delay: the held key repeats its press meanwhile.
+            time.sleep(1.5)
+        finally:
+            self.desktop.run(["xdotool", "keyup", "ctrl+space"])
+        time.sleep(0.3)
+        maps = []
+        while self.desktop.x.pending_events():
+            event = self.desktop.x.next_event()
+            if event.type in (X.MapNotify, X.UnmapNotify):
+                maps.append("map" if event.type == X.MapNotify else "unmap")
+        self.assertEqual(maps, ["map"], "a held key's repeated presses must not toggle quick add")
+        self.desktop.ctrl_space()
+        wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden by the next press")
 
     def test_quick_add_hides_on_close_and_on_focus_loss_and_comes_back(self):
         self.start()

@@ -12,8 +12,8 @@ namespace framework::global_shortcut {
 
 enum class ShortcutState { pressed, released };
 
-// The accelerator as registered ("<Control>space") and the state. The X11 grab reports presses
-// only, so handlers see `pressed`.
+// The accelerator as registered ("<Control>space") and the state: `pressed` once when the
+// combination goes down (a held key's repeats are not reported), `released` when its key comes up.
 using Handler = std::function<void(const std::string& accelerator, ShortcutState state)>;
 
 // `accelerator` uses the toolkit's syntax, e.g. "<Control>space" or "<Shift><Alt>k".

@@ -1,14 +1,15 @@
 #include "framework/global_shortcut.hpp"
 
+#include <X11/XKBlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <keybinder.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "framework/app.hpp"
-#include <memory>
 
 namespace framework::global_shortcut {
 namespace {
@@ -16,6 +17,10 @@ namespace {
 struct Binding {
   std::string accelerator;
   Handler handler;
+  KeyCode keycode = 0;
+  // A held key repeats its press; only the first press after a release counts.
+  bool held = false;
+  Time last_press = 0;
 };
 
 // Keyed by accelerator; the Binding's address is the grab's user data, so entries stay put.
@@ -24,13 +29,46 @@ std::map<std::string, std::unique_ptr<Binding>>& bindings() {
   return all;
 }
 
-void on_key(const char*, void* user_data) {
-  auto* binding = static_cast<Binding*>(user_data);
+void notify(Binding& binding, ShortcutState state) {
   try {
-    if (binding->handler) binding->handler(binding->accelerator, ShortcutState::pressed);
+    if (binding.handler) binding.handler(binding.accelerator, state);
   } catch (...) {
     // A handler's failure must not unwind into the toolkit.
   }
+}
+
+// Longest gap between two presses of a held key: the keyboard's repeat delay, with a margin. A
+// press after a longer gap counts as new even if its release was never seen.
+Time repeat_gap_ms() {
+  static const Time gap = [] {
+    unsigned int delay = 660, interval = 40;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display))
+      XkbGetAutoRepeatRate(gdk_x11_display_get_xdisplay(display), XkbUseCoreKbd, &delay, &interval);
+    return Time(std::max(delay, interval) + 250);
+  }();
+  return gap;
+}
+
+void on_key(const char*, void* user_data) {
+  auto& binding = *static_cast<Binding*>(user_data);
+  Time now = keybinder_get_current_event_time();
+  bool repeat = binding.held && now >= binding.last_press && now - binding.last_press <= repeat_gap_ms();
+  binding.held = true;
+  binding.last_press = now;
+  if (!repeat) notify(binding, ShortcutState::pressed);
+}
+
+// The grab reports the key's release to this program too; the grab library only reports presses.
+GdkFilterReturn on_root_event(GdkXEvent* raw, GdkEvent*, gpointer) {
+  const auto* event = static_cast<const XEvent*>(raw);
+  if (event->type != KeyRelease) return GDK_FILTER_CONTINUE;
+  for (auto& [accelerator, binding] : bindings()) {
+    if (binding->keycode != event->xkey.keycode || !binding->held) continue;
+    binding->held = false;
+    notify(*binding, ShortcutState::released);
+  }
+  return GDK_FILTER_CONTINUE;
 }
 
 std::string label_of(guint key, GdkModifierType mods) {
@@ -55,9 +93,11 @@ Result<void> register_shortcut(const std::string& accelerator, Handler handler) 
   static bool initialised = false;
   if (!initialised) {
     keybinder_init();
+    gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, nullptr);
     initialised = true;
   }
   auto binding = std::make_unique<Binding>(Binding{accelerator, std::move(handler)});
+  binding->keycode = XKeysymToKeycode(gdk_x11_display_get_xdisplay(display), key);
   if (!keybinder_bind(accelerator.c_str(), on_key, binding.get())) {
     return make_error("busy", "another program already holds " + label_of(key, mods));
   }
