@@ -70,22 +70,24 @@ void prompt_restart(framework::App& app, const std::string& version) {
           ? "Choose OK to restart Pellory and finish updating. Pellory is installed for everyone who uses this PC, so "
             "Windows asks for an administrator\u2019s approval. Your calendars and settings stay as they are."
           : "Choose OK to restart Pellory and finish updating. Your calendars and settings stay as they are.";
-  auto answer = std::make_shared<std::future<bool>>(
-      fu::ask("Pellory " + version + " is ready", message, "Restart to Update", "Later"));
-  app.runtime().post([app, answer]() mutable {
-    if (!answer->get()) return;
-    auto& updates = updates_state(app);
-    std::string accepted;
-    {
-      auto status = updates.status.lock();
-      auto* ready = std::get_if<ReadyToRestart>(&status->stage);
-      if (!ready) return;
-      accepted = ready->version;
-      status->stage = Installing{accepted};
-    }
-    refresh_update_menu(updates);
-    app.runtime().post_blocking([app, accepted]() mutable { install_and_restart(app, accepted); });
+  // The answer is handled as a task once it arrives; no thread waits while the box is open.
+  fu::ask("Pellory " + version + " is ready", message, "Restart to Update", "Later", [app](bool accepted) mutable {
+    if (accepted) app.runtime().post([app]() mutable { on_restart_answer(app); });
   });
+}
+
+void on_restart_answer(framework::App& app) {
+  auto& updates = updates_state(app);
+  std::string accepted;
+  {
+    auto status = updates.status.lock();
+    auto* ready = std::get_if<ReadyToRestart>(&status->stage);
+    if (!ready) return;
+    accepted = ready->version;
+    status->stage = Installing{accepted};
+  }
+  refresh_update_menu(updates);
+  app.runtime().post_blocking([app, accepted]() mutable { install_and_restart(app, accepted); });
 }
 
 void install_and_restart(framework::App& app, const std::string& version) {

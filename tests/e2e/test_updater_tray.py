@@ -196,6 +196,33 @@ class UpdaterTrayTest(ShellTestCase):
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), package)
 
+    def test_open_prompts_hold_no_threads_of_the_runtime(self):
+        # More open prompts than the runtime has task threads; the page's credential-store calls,
+        # which are tasks on that runtime, must still be answered.
+        self.desktop.start_keyring()
+        self.offer()
+        self.watcher = Watcher(self.desktop)
+        self.addCleanup(self.stop_watcher)
+        self.desktop.env.update({
+            "PELLORY_TEST_UPDATE_ENDPOINT": self.server.url("/{{target}}-{{arch}}/latest.json"),
+            "PELLORY_TEST_CA_FILE": self.keys.ca, "PELLORY_TEST_UPDATE_PUBKEY": self.keys.pubkey,
+            "PELLORY_TEST_UPDATE_SCHEDULE": "0,300,21600,1800",
+            "PELLORY_TEST_POLICY_FILE": os.path.join(self.desktop.root, "policy.json")})
+        driver = self.desktop.webdriver()
+        self.tray = TrayItem(Bus(self.desktop), self.watcher.registered_item())
+        restart = "Restart to Update to 0.3.0" + ELLIPSIS
+        self.wait_for_item(restart, True, timeout=30)
+        title = "Pellory 0.3.0 is ready"
+        prompts = (os.cpu_count() or 2) + 1
+        for _ in range(prompts):
+            self.tray.choose(restart)
+        self.a11y.wait_for_dialogs(title, count=prompts)
+        self.assertEqual(driver.invoke("secrets_set", {"key": "while-prompts", "value": "v"}), ("ok", None))
+        self.assertEqual(driver.invoke("secrets_get", {"key": "while-prompts"}), ("ok", "v"))
+        self.a11y.press(*[(title, "Later")] * prompts)
+        self.a11y.wait_until_gone(title)
+        self.assertEqual(self.updates_item(), (restart, True))
+
     # ---- the announcement of an automatic check ----
 
     def test_automatic_check_with_the_icon_shown_notifies_and_the_item_prompts(self):

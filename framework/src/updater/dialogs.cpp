@@ -1,6 +1,8 @@
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "framework/main_thread.hpp"
 #include "framework/updater_dialogs.hpp"
@@ -19,11 +21,9 @@ void show_message(DialogLevel level, const std::string& title, const std::string
   });
 }
 
-std::future<bool> ask(const std::string& title, const std::string& message, const std::string& confirm,
-                      const std::string& decline) {
-  auto answer = std::make_shared<std::promise<bool>>();
-  auto future = answer->get_future();
-  post_to_main([answer, title, message, confirm, decline] {
+void ask(const std::string& title, const std::string& message, const std::string& confirm,
+         const std::string& decline, std::function<void(bool accepted)> on_answer) {
+  post_to_main([title, message, confirm, decline, on_answer = std::move(on_answer)]() mutable {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
                                             GTK_BUTTONS_NONE, "%s", title.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", message.c_str());
@@ -31,28 +31,24 @@ std::future<bool> ask(const std::string& title, const std::string& message, cons
     gtk_dialog_add_button(GTK_DIALOG(box), decline.c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(box), confirm.c_str(), GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
-    auto* held = new std::shared_ptr<std::promise<bool>>(answer);
+    // Answered at most once: by a button, or as declined when the box goes without one.
+    auto* pending = new std::function<void(bool)>(std::move(on_answer));
     g_signal_connect_data(
         box, "response",
         G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
-          auto* promise = static_cast<std::shared_ptr<std::promise<bool>>*>(data);
-          (*promise)->set_value(response == GTK_RESPONSE_ACCEPT);
+          auto* answer = static_cast<std::function<void(bool)>*>(data);
+          if (*answer) std::exchange(*answer, nullptr)(response == GTK_RESPONSE_ACCEPT);
           gtk_widget_destroy(GTK_WIDGET(dialog));
         }),
-        held,
+        pending,
         +[](gpointer data, GClosure*) {
-          auto* promise = static_cast<std::shared_ptr<std::promise<bool>>*>(data);
-          // Destroyed without an answer (the application quit): that declines.
-          try {
-            (*promise)->set_value(false);
-          } catch (const std::future_error&) {
-          }
-          delete promise;
+          auto* answer = static_cast<std::function<void(bool)>*>(data);
+          if (*answer) (*answer)(false);
+          delete answer;
         },
         static_cast<GConnectFlags>(0));
     gtk_widget_show_all(box);
   });
-  return future;
 }
 
 }  // namespace framework::updater
