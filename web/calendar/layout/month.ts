@@ -42,11 +42,17 @@ export function layoutMonth<E extends LayoutEvent>(
   const pieceEnd = new Int32Array(pieceCount);
   /** CONTINUES_BEFORE | CONTINUES_AFTER | TIMED of the piece. */
   const pieceFlags = new Uint8Array(pieceCount);
+  // The sort keys of each piece sit beside it, so sorting a week touches only
+  // that week's stretch of these arrays, not the whole month's events.
+  const pieceOrder = new Float64Array(pieceCount);
+  const pieceId: string[] = new Array<string>(pieceCount);
   const fill = weekStart.slice(0, weekCount);
   for (let p = 0; p < list.length; p++) {
     const pf = list.firsts[p] as number;
     const pe = list.ends[p] as number;
     const pflags = list.flags[p] as number;
+    const order = list.orders[p] as number;
+    const id = list.event(p).id;
     for (let w = Math.floor(pf / 7); w * 7 < pe; w++) {
       const first = Math.max(pf, w * 7);
       const end = Math.min(pe, w * 7 + 7);
@@ -56,6 +62,8 @@ export function layoutMonth<E extends LayoutEvent>(
       pieceFirst[at] = first;
       pieceEnd[at] = end;
       pieceFlags[at] = pflags | (first > pf ? CONTINUES_BEFORE : 0) | (end < pe ? CONTINUES_AFTER : 0);
+      pieceOrder[at] = order;
+      pieceId[at] = id;
     }
   }
 
@@ -71,8 +79,8 @@ export function layoutMonth<E extends LayoutEvent>(
         (pieceFirst[a] as number) - (pieceFirst[b] as number) ||
         (pieceEnd[b] as number) - (pieceFirst[b] as number) - ((pieceEnd[a] as number) - (pieceFirst[a] as number)) ||
         ((pieceFlags[a] as number) & TIMED) - ((pieceFlags[b] as number) & TIMED) ||
-        (list.orders[pieceSpan[a] as number] as number) - (list.orders[pieceSpan[b] as number] as number) ||
-        compareIds(list.event(pieceSpan[a] as number).id, list.event(pieceSpan[b] as number).id),
+        (pieceOrder[a] as number) - (pieceOrder[b] as number) ||
+        compareIds(pieceId[a] as string, pieceId[b] as string),
     );
     fit.reset();
     for (const piece of order) rows[piece] = fit.place(pieceFirst[piece] as number, pieceEnd[piece] as number);

@@ -117,17 +117,17 @@ interface Timing {
 }
 
 /**
- * After a full collection and warm-up (three runs and at least 300 ms): at
- * least seven timed runs, more (up to 25) while they take under 3 s in all.
+ * After a full collection and warm-up (two runs and at least 300 ms): at
+ * least five timed runs, more (up to 25) while they take under 3 s in all.
  */
 function time(run: () => unknown): Timing {
   fullGc();
   const warm = performance.now();
-  for (let i = 0; i < 3 || performance.now() - warm < 300; i++) run();
+  for (let i = 0; i < 2 || performance.now() - warm < 300; i++) run();
   const wall: number[] = [];
   const paused: number[] = [];
   const started = performance.now();
-  while (wall.length < 7 || (wall.length < 25 && performance.now() - started < 3_000)) {
+  while (wall.length < 5 || (wall.length < 25 && performance.now() - started < 3_000)) {
     const profiler = new v8.GCProfiler();
     profiler.start();
     const t0 = performance.now();
