@@ -1,16 +1,25 @@
 // Renders a week with 2,000 events and a month with 5,000 in Debian's Chromium, with the
-// grid views and with the reference calendar library, and prints time to first render and
-// scroll frame times (medians of several page loads). Run from web/:
-//   npx tsx calendar/views/bench/grid-bench.ts [--runs N]
+// grid views and with the reference calendar library, and prints time to first render, the
+// page's main-thread CPU time (load, render, scroll) and scroll frame times (medians of
+// several page loads). Run from web/:
+//   npx tsx calendar/views/bench/grid-bench.ts [--runs N] [--view week|month] [--lib pellory|reference]
 import { chromium } from "playwright-core";
 import { buildBenchPage, serveBenchPage } from "./serve";
 
 const runsArg = process.argv.indexOf("--runs");
 const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 5;
-const cases = [
+function option(name: string): string | undefined {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? process.argv[i + 1] : undefined;
+}
+// --view and --lib narrow the run to one case or one library while working on it.
+const onlyView = option("view");
+const onlyLib = option("lib");
+const cases = ([
   { view: "week", n: 2000 },
   { view: "month", n: 5000 },
-] as const;
+] as const).filter((c) => !onlyView || c.view === onlyView);
+const libs = (["pellory", "reference"] as const).filter((l) => !onlyLib || l === onlyLib);
 
 function median(values: number[]): number {
   const s = [...values].sort((a, b) => a - b);
@@ -32,33 +41,46 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Berlin", locale: "en-US" });
     console.log(`Chromium ${browser.version()}, ${RUNS} page loads per case, viewport 1440×900`);
-    console.log("view  | events | library   | first render ms | scroll frame ms (median / p95 / max)");
+    console.log("view  | events | library    | first render ms | main-thread CPU ms | scroll frame ms (median / p95 / max)");
     const summary: string[] = [];
     for (const c of cases) {
-      const figures: Record<string, { first: number; frames: number[] }> = {};
-      for (const lib of ["pellory", "reference"] as const) {
-        const firsts: number[] = [];
-        const frames: number[] = [];
-        for (let r = 0; r < RUNS; r++) {
+      const figures: Record<string, { firsts: number[]; cpu: number[]; frames: number[] }> = {};
+      // Libraries take turns page load by page load, so a change in the machine's load
+      // falls on both.
+      for (let r = 0; r < RUNS; r++) {
+        for (const lib of libs) {
           const page = await context.newPage();
+          const cdp = await context.newCDPSession(page);
+          // Thread time: what the page's main thread ran, whatever else the machine does.
+          await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
           await page.goto(`${server.url}?lib=${lib}&view=${c.view}&n=${c.n}`);
           await page.waitForFunction(() => window.__bench?.done === true, undefined, { timeout: 120_000 });
           const result = await page.evaluate(() => window.__bench!);
-          firsts.push(result.firstRenderMs);
-          frames.push(...result.frames.slice(1));
+          const metrics = (await cdp.send("Performance.getMetrics")).metrics;
+          const task = metrics.find((m) => m.name === "TaskDuration")?.value ?? NaN;
+          const f = (figures[lib] ??= { firsts: [], cpu: [], frames: [] });
+          f.firsts.push(result.firstRenderMs);
+          f.cpu.push(task * 1000);
+          f.frames.push(...result.frames.slice(1));
           await page.close();
         }
-        figures[lib] = { first: median(firsts), frames };
+      }
+      for (const lib of libs) {
+        const f = figures[lib];
+        if (!f) continue;
         const name = lib === "pellory" ? "grid views" : "reference";
         console.log(
-          `${c.view.padEnd(5)} | ${String(c.n).padStart(6)} | ${name.padEnd(9)} | ${median(firsts).toFixed(1).padStart(15)} | ` +
-            `${median(frames).toFixed(1)} / ${percentile(frames, 95).toFixed(1)} / ${Math.max(...frames).toFixed(1)}`,
+          `${c.view.padEnd(5)} | ${String(c.n).padStart(6)} | ${name.padEnd(10)} | ${median(f.firsts).toFixed(1).padStart(15)} | ` +
+            `${median(f.cpu).toFixed(0).padStart(18)} | ` +
+            `${median(f.frames).toFixed(1)} / ${percentile(f.frames, 95).toFixed(1)} / ${Math.max(...f.frames).toFixed(1)}`,
         );
       }
-      const p = figures.pellory!;
-      const ref = figures.reference!;
+      const p = figures.pellory;
+      const ref = figures.reference;
+      if (!p || !ref) continue;
       summary.push(
-        `${c.view} ${c.n}: first render reference/grid = ${(ref.first / p.first).toFixed(2)}×, ` +
+        `${c.view} ${c.n}: first render reference/grid = ${(median(ref.firsts) / median(p.firsts)).toFixed(2)}×, ` +
+          `main-thread CPU reference/grid = ${(median(ref.cpu) / median(p.cpu)).toFixed(2)}×, ` +
           `scroll p95 reference/grid = ${(percentile(ref.frames, 95) / percentile(p.frames, 95)).toFixed(2)}×`,
       );
     }

@@ -1,7 +1,8 @@
 // Profiles one benchmark case in Debian's Chromium: records a timeline trace of the page
 // load and scroll, then prints where the main thread spent its time (by trace event and, for
 // script, by function) and the breakdown of every task longer than 50 ms. Run from web/
-// after grid-bench.ts has built the page (or with --build, and --no-minify for readable names):
+// after grid-bench.ts has built the page (or with --build, and --no-minify for readable names;
+// --invalidations records what invalidated style and layout, for the trace file):
 //   npx tsx calendar/views/bench/grid-profile.ts --lib pellory --view month --n 5000
 import { writeFileSync } from "node:fs";
 import { chromium } from "playwright-core";
@@ -49,7 +50,9 @@ async function main() {
     const chunks: TraceEvent[] = [];
     cdp.on("Tracing.dataCollected", (m) => chunks.push(...(m.value as unknown as TraceEvent[])));
     await cdp.send("Tracing.start", {
-      categories: "devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing,disabled-by-default-v8.cpu_profiler",
+      categories:
+        "devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing,disabled-by-default-v8.cpu_profiler" +
+        (process.argv.includes("--invalidations") ? ",disabled-by-default-devtools.timeline.invalidationTracking" : ""),
       transferMode: "ReportEvents",
     });
     await page.goto(`${server.url}?lib=${lib}&view=${view}&n=${n}`);
@@ -102,25 +105,42 @@ async function main() {
     }
 
     // Script hot spots from the sampling profiler's trace chunks.
-    const nodes = new Map<number, { name: string; url: string; line: number }>();
+    const nodes = new Map<number, { name: string; url: string; line: number; parent?: number }>();
     const hits = new Map<number, number>();
     for (const e of chunks) {
       if (e.name !== "ProfileChunk") continue;
-      const d = (e.args?.data ?? {}) as { cpuProfile?: { nodes?: Array<{ id: number; callFrame: { functionName: string; url: string; lineNumber: number } }>; samples?: number[] }; timeDeltas?: number[] };
-      for (const node of d.cpuProfile?.nodes ?? []) nodes.set(node.id, { name: node.callFrame.functionName || "(anonymous)", url: node.callFrame.url, line: node.callFrame.lineNumber });
+      const d = (e.args?.data ?? {}) as {
+        cpuProfile?: { nodes?: Array<{ id: number; parent?: number; callFrame: { functionName: string; url: string; lineNumber: number } }>; samples?: number[] };
+        timeDeltas?: number[];
+      };
+      for (const node of d.cpuProfile?.nodes ?? []) {
+        nodes.set(node.id, { name: node.callFrame.functionName || "(anonymous)", url: node.callFrame.url, line: node.callFrame.lineNumber, ...(node.parent !== undefined ? { parent: node.parent } : {}) });
+      }
       const samples = d.cpuProfile?.samples ?? [];
       const deltas = d.timeDeltas ?? [];
       samples.forEach((id, i) => hits.set(id, (hits.get(id) ?? 0) + (deltas[i] ?? 0)));
     }
+    const keyOf = (node: { name: string; url: string; line: number }) => `${node.name} ${(node.url ?? "").split("/").pop() ?? ""}:${node.line}`;
     const byFunction = new Map<string, number>();
+    const inclusive = new Map<string, number>();
     for (const [id, t] of hits) {
       const node = nodes.get(id);
       if (!node) continue;
-      const key = `${node.name} ${(node.url ?? "").split("/").pop() ?? ""}:${node.line}`;
-      byFunction.set(key, (byFunction.get(key) ?? 0) + t);
+      byFunction.set(keyOf(node), (byFunction.get(keyOf(node)) ?? 0) + t);
+      // Each function on the sampled stack gets the sample once, however deep it recurses.
+      const seen = new Set<string>();
+      for (let n: typeof node | undefined = node; n; n = n.parent !== undefined ? nodes.get(n.parent) : undefined) {
+        const k = keyOf(n);
+        if (seen.has(k)) continue;
+        seen.add(k);
+        inclusive.set(k, (inclusive.get(k) ?? 0) + t);
+      }
     }
+    const top = Number(arg("top", "25"));
     console.log("\nscript self time by function (ms, sampled):");
-    for (const [k, t] of [...byFunction].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${(t / 1000).toFixed(1).padStart(9)}  ${k}`);
+    for (const [k, t] of [...byFunction].sort((a, b) => b[1] - a[1]).slice(0, top)) console.log(`  ${(t / 1000).toFixed(1).padStart(9)}  ${k}`);
+    console.log("\nscript total time by function, callees included (ms, sampled):");
+    for (const [k, t] of [...inclusive].sort((a, b) => b[1] - a[1]).slice(0, top * 2)) console.log(`  ${(t / 1000).toFixed(1).padStart(9)}  ${k}`);
     await page.close();
   } finally {
     await browser.close();

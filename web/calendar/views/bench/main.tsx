@@ -5,6 +5,7 @@ import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../platform/styles";
 import { ThemeProvider } from "../../../platform/theme";
+import { Button } from "../../../platform/ui/Button";
 import { CalendarSurface } from "../CalendarSurface";
 import type { GridEvent } from "../gridEvent";
 import { eventSet, type BenchEvent } from "./events";
@@ -79,6 +80,23 @@ async function referenceView() {
   };
 }
 
+/**
+ * The app shell's own buttons are on the page before any calendar: the first pressable
+ * control adds the press style sheet, which restyles the whole document once. Both
+ * libraries run after one design-system button has come and gone.
+ */
+async function shellControlsMounted(): Promise<void> {
+  const host = document.createElement("div");
+  document.body.append(host);
+  const root = createRoot(host);
+  root.render(<Button>Today</Button>);
+  await nextFrame();
+  await nextFrame();
+  root.unmount();
+  host.remove();
+  await nextFrame();
+}
+
 function nextFrame(): Promise<number> {
   return new Promise((resolve) => requestAnimationFrame((t) => resolve(t)));
 }
@@ -99,6 +117,13 @@ async function measureScroll(el: HTMLElement): Promise<number[]> {
 }
 
 async function run() {
+  // In the app the shell has themed the document and its text has loaded the font long
+  // before a calendar draws; without this both arrive after the first frame and every
+  // element of either library is styled and laid out a second time.
+  document.documentElement.dataset.theme = "light";
+  document.documentElement.style.colorScheme = "light";
+  await document.fonts.load('500 12px "Inter Variable"', "Aa0:–");
+  await shellControlsMounted();
   // Month grids fit the window; a tall page makes both scroll the same way.
   if (view === "month") (document.getElementById("root") as HTMLElement).style.height = "2400px";
   const root = createRoot(document.getElementById("root") as HTMLElement);
