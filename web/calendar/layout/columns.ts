@@ -65,6 +65,24 @@ function columnOverlaps(from: number, to: number, top: number, bottom: number): 
 
 const fit = new FirstFit();
 
+/**
+ * Plain string order of the keys `a@date` and `b@date` of one day, read from
+ * the ids: comparing the built keys would first copy each into a flat string.
+ */
+export function compareDayKeys(a: string, b: string, date: string): number {
+  if (a === b) return 0;
+  const aShorter = a.length < b.length;
+  const short = aShorter ? a : b;
+  const long = aShorter ? b : a;
+  // Unless one id starts with the other, the keys differ where the ids do.
+  if (!long.startsWith(short)) return a < b ? -1 : 1;
+  // The shorter key goes on with "@" and the date where the longer id goes on with its own characters.
+  const shortRest = `@${date}`;
+  const longRest = `${long.slice(short.length)}@${date}`;
+  const shortFirst = shortRest < longRest;
+  return shortFirst === aShorter ? -1 : 1;
+}
+
 /** Places one day's segments into columns (or a cascade) within the visible window. */
 export function layoutDayColumns<E extends LayoutEvent>(
   table: SegmentTable<E>,
@@ -80,11 +98,11 @@ export function layoutDayColumns<E extends LayoutEvent>(
   let hiddenBeforeWindow = 0;
   let hiddenAfterWindow = 0;
 
-  // Drawn items, by item number: the segment each comes from, its drawn interval and key.
+  // Drawn items, by item number: the segment each comes from, its drawn interval and event id.
   const itemSegment = new Int32Array(to - from);
   const tops = new Float64Array(to - from);
   const bottoms = new Float64Array(to - from);
-  const keys: string[] = [];
+  const ids: string[] = [];
   for (let k = from; k < to; k++) {
     const s = starts[k] as number;
     const e = Math.max(ends[k] as number, s);
@@ -100,14 +118,14 @@ export function layoutDayColumns<E extends LayoutEvent>(
     const bottom = Math.min(Math.max(e, s + minPillMinutes), window.endMinute);
     // A short event at the foot of the window keeps its height by growing upwards.
     if (bottom - top < minPillMinutes && e <= window.endMinute) top = Math.max(window.startMinute, bottom - minPillMinutes);
-    const item = keys.length;
+    const item = ids.length;
     itemSegment[item] = k;
     tops[item] = top;
     bottoms[item] = bottom;
-    keys.push(`${(input[segEvent[k] as number] as E).id}@${date}`);
+    ids.push((input[segEvent[k] as number] as E).id);
   }
 
-  const count = keys.length;
+  const count = ids.length;
   const order = indexOrder(count);
   order.sort((a, b) => {
     const ta = tops[a] as number;
@@ -116,9 +134,7 @@ export function layoutDayColumns<E extends LayoutEvent>(
     const ba = bottoms[a] as number;
     const bb = bottoms[b] as number;
     if (ba !== bb) return bb - ba;
-    const ka = keys[a] as string;
-    const kb = keys[b] as string;
-    return ka < kb ? -1 : ka > kb ? 1 : 0;
+    return compareDayKeys(ids[a] as string, ids[b] as string, date);
   });
 
   // Column of each item, by position in the sorted order.
@@ -199,7 +215,7 @@ export function layoutDayColumns<E extends LayoutEvent>(
       const topMinutes = top - window.startMinute;
       const heightMinutes = bottom - top;
       events.push({
-        key: keys[item] as string,
+        key: `${ids[item] as string}@${date}`,
         event: input[segEvent[k] as number] as E,
         dayIndex,
         date,
