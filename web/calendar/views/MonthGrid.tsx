@@ -20,6 +20,7 @@ export interface MonthGridProps {
 }
 
 const STRIP = 26;
+const noEvents: readonly GridEvent[] = [];
 const ROW = 26;
 
 /** Chip rows that fit a week of height h: at least 2 (one chip and the "+{count} more" line). */
@@ -32,11 +33,15 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
   const clock = useGridClock();
   const body = useRef<HTMLDivElement>(null);
   const [measuredRows, setMeasuredRows] = useState<number | null>(null);
+  const [measured, setMeasured] = useState(false);
   const weeks = range.days / 7;
   // Measured before the first paint, so the first layout already has the right row count.
+  // Until then the cells are drawn without chips: laying out and drawing thousands of chips
+  // for a row count that is about to change would double the first render.
   useLayoutEffect(() => {
     const el = body.current;
     if (el && el.clientHeight > 0) setMeasuredRows(monthRowsFor(el.clientHeight / weeks));
+    setMeasured(true);
   }, [weeks]);
   useEffect(() => {
     const el = body.current;
@@ -49,9 +54,11 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
     return () => ro.disconnect();
   }, [weeks]);
   const limit = maxChipsPerDay ?? measuredRows ?? 4;
-  const layout = useMemo(() => layoutMonth(events, range, { timeZone: grid.timeZone, maxChipsPerDay: limit }), [events, range, grid.timeZone, limit]);
+  const ready = maxChipsPerDay !== undefined || measured;
+  const shown = ready ? events : noEvents;
+  const layout = useMemo(() => layoutMonth(shown, range, { timeZone: grid.timeZone, maxChipsPerDay: limit }), [shown, range, grid.timeZone, limit]);
   const dates = useMemo(() => datesOf(range), [range]);
-  const byDay = useMemo(() => eventsByDay(events, dates, grid.timeZone), [events, dates, grid.timeZone]);
+  const byDay = useMemo(() => eventsByDay(shown, dates, grid.timeZone), [shown, dates, grid.timeZone]);
   const month = anchorMonth(range);
   const title = label ?? monthTitle(`${month}-01`, grid.locale);
 

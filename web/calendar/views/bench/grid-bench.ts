@@ -41,10 +41,10 @@ async function main() {
   try {
     const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Berlin", locale: "en-US" });
     console.log(`Chromium ${browser.version()}, ${RUNS} page loads per case, viewport 1440×900`);
-    console.log("view  | events | library    | first render ms | main-thread CPU ms | scroll frame ms (median / p95 / max)");
+    console.log("view  | events | library    | first render ms | main-thread CPU ms | scroll frame ms (median / p95 / max) | items drawn at first render / after scroll");
     const summary: string[] = [];
     for (const c of cases) {
-      const figures: Record<string, { firsts: number[]; cpu: number[]; frames: number[] }> = {};
+      const figures: Record<string, { firsts: number[]; cpu: number[]; frames: number[]; items: string }> = {};
       // Libraries take turns page load by page load, so a change in the machine's load
       // falls on both.
       for (let r = 0; r < RUNS; r++) {
@@ -58,7 +58,8 @@ async function main() {
           const result = await page.evaluate(() => window.__bench!);
           const metrics = (await cdp.send("Performance.getMetrics")).metrics;
           const task = metrics.find((m) => m.name === "TaskDuration")?.value ?? NaN;
-          const f = (figures[lib] ??= { firsts: [], cpu: [], frames: [] });
+          const f = (figures[lib] ??= { firsts: [], cpu: [], frames: [], items: "" });
+          f.items = `${result.itemsAtFirstRender} / ${result.itemsAfterScroll}`;
           f.firsts.push(result.firstRenderMs);
           f.cpu.push(task * 1000);
           f.frames.push(...result.frames.slice(1));
@@ -72,7 +73,7 @@ async function main() {
         console.log(
           `${c.view.padEnd(5)} | ${String(c.n).padStart(6)} | ${name.padEnd(10)} | ${median(f.firsts).toFixed(1).padStart(15)} | ` +
             `${median(f.cpu).toFixed(0).padStart(18)} | ` +
-            `${median(f.frames).toFixed(1)} / ${percentile(f.frames, 95).toFixed(1)} / ${Math.max(...f.frames).toFixed(1)}`,
+            `${median(f.frames).toFixed(1)} / ${percentile(f.frames, 95).toFixed(1)} / ${Math.max(...f.frames).toFixed(1)} | ${f.items}`,
         );
       }
       const p = figures.pellory;

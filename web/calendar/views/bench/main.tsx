@@ -22,7 +22,7 @@ const events = eventSet(n, range.start, range.days, 1);
 
 declare global {
   interface Window {
-    __bench?: { firstRenderMs: number; frames: number[]; done: boolean };
+    __bench?: { firstRenderMs: number; itemsAtFirstRender: number; itemsAfterScroll: number; frames: number[]; done: boolean };
   }
 }
 
@@ -137,6 +137,9 @@ async function run() {
   await nextFrame();
   await nextFrame();
   const firstRenderMs = performance.now() - start;
+  // Both libraries' event elements, to show whether a library defers drawing some of them.
+  const itemSelector = "[data-event-key], .rbc-event";
+  const itemsAtFirstRender = document.querySelectorAll(itemSelector).length;
   // Let measured layouts (month rows from the window height) settle before scrolling.
   await new Promise((r) => setTimeout(r, 1500));
   const scroller =
@@ -146,7 +149,7 @@ async function run() {
         ? (document.querySelector(".rbc-time-content") as HTMLElement)
         : (document.querySelector('[data-testid="time-grid"]') as HTMLElement);
   const frames = scroller ? await measureScroll(scroller) : [];
-  window.__bench = { firstRenderMs, frames, done: true };
+  window.__bench = { firstRenderMs, itemsAtFirstRender, itemsAfterScroll: document.querySelectorAll(itemSelector).length, frames, done: true };
 }
 
 void run();
