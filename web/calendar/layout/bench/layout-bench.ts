@@ -16,7 +16,7 @@ import { availableParallelism, loadavg } from "node:os";
 import { performance } from "node:perf_hooks";
 import v8 from "node:v8";
 import { runInNewContext } from "node:vm";
-import { layoutMonth, layoutWeek, monthRange, weekRange, type LayoutEvent } from "../index";
+import { addDays, layoutMonth, layoutWeek, monthRange, weekRange, type LayoutEvent } from "../index";
 
 const ZONE = "Europe/Berlin";
 // The reference library works in the process's zone; run it in the same one.
@@ -335,6 +335,56 @@ for (const [label, range] of views) {
     previous = { n, ms: engine.ms, net: engine.netMs };
   }
 }
+// The same number of events at the density of the 10,000-event week: five
+// weeks of 10,000 each in one layout. Growth here comes from the number of
+// events alone, not from busier days (deeper sorts, more equal start times).
+if (SIZES.includes(10_000)) {
+  const weeks = 5;
+  const spread: BenchEvent[] = [];
+  for (let k = 0; k < weeks; k++) {
+    for (const e of eventSet(10_000, addDays(WEEK.start, 7 * k), 7, 10_000 + k)) spread.push({ ...e, id: `w${k}${e.id}` });
+  }
+  const range = { start: WEEK.start, days: 7 * weeks };
+  const run = () => layoutWeek(spread, range, options);
+  const t = time(run);
+  const base = (results.get("week") as Row[]).find((r) => r.n === 10_000)?.engine as Timing;
+  console.log(`\nweek density kept: ${spread.length} events over ${range.days} days (10,000 a week)`);
+  console.log("engine ms   GC ms   without GC   result MB   ratio to 10,000 in one week (without GC)");
+  console.log(
+    [
+      fmt(t.ms).padStart(9),
+      fmt(t.gcMs).padStart(5),
+      fmt(t.netMs).padStart(10),
+      resultMegabytes(run).toFixed(1).padStart(9),
+      `${(t.ms / base.ms).toFixed(1)}× (${(t.netMs / base.netMs).toFixed(1)}×)`,
+    ].join("   "),
+  );
+}
+
+// A floor outside the engine: the bare kind of sort a busy week spends most of
+// its time in (indices of one day's blocks by a number, seven days), on the
+// same sizes. Its growth beyond log n is the memory hierarchy's, not ours.
+{
+  console.log("\nbare index sort, seven days of n / 7 numbers (no engine code)");
+  console.log("events   ms   ns/event   growth (exp.)");
+  let previous: { n: number; ms: number } | null = null;
+  for (const n of SIZES) {
+    const random = rng(n);
+    const perDay = Math.ceil(n / 7);
+    const days = Array.from({ length: 7 }, () => Float64Array.from({ length: perDay }, () => Math.floor(random() * 1584)));
+    const run = () => {
+      for (const keys of days) {
+        const order: number[] = [];
+        for (let i = 0; i < perDay; i++) order.push(i);
+        order.sort((a, b) => (keys[a] as number) - (keys[b] as number));
+      }
+    };
+    const { ms } = time(run);
+    console.log([String(n).padStart(6), fmt(ms).padStart(6), ((ms * 1e6) / n).toFixed(0).padStart(8), growth(n, ms, previous).padStart(13)].join("   "));
+    previous = { n, ms };
+  }
+}
+
 console.log(`\nload average ${load()} at the end; young generation semi-space ${semiSpaceMb().toFixed(0)} MB`);
 console.log("growth: time ratio to the previous size; exp. = log(time ratio) / log(size ratio), 1.0 is linear");
 console.log("GC ms: median collector pause inside one run; without GC: median of each run's time minus its pauses");
