@@ -191,9 +191,19 @@ class Desktop:
         """A real window manager: it focuses windows as they appear, hands focus on as they go and
         answers close requests as a desktop does."""
         os.makedirs(os.path.join(self.dirs["XDG_CONFIG_HOME"], "openbox"), exist_ok=True)
-        self.start_process(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout, what="the window manager")
+        errors = os.path.join(self.root, "openbox.err")
+        with open(errors, "wb") as err:
+            wm = self.start_process(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=err)
+
+        def managing():
+            if wm.poll() is not None:
+                with open(errors, errors="replace") as f:
+                    raise AssertionError(f"openbox exited with {wm.returncode}: {f.read()[-2000:]}")
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
+
+        # A precondition, not a measured behaviour: a loaded machine may take a while.
+        wait_for(managing, 60, interval=0.2, what="the window manager")
 
     def start_keyring(self, password="test-password"):
         """Starts gnome-keyring-daemon on this bus with an unlocked default collection."""

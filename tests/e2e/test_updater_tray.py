@@ -64,6 +64,16 @@ class UpdaterTrayTest(ShellTestCase):
         label, _ = self.updates_item()
         self.tray.choose(label)
 
+    def installed_copy_with_a_working_update(self):
+        """An installed copy of the program, and the feed offering a package that runs (the program
+        itself, told apart by its last bytes)."""
+        installed = installed_copy(self.desktop)
+        self.addCleanup(stop_programs_at, installed)
+        with open(harness.BINARY, "rb") as f:
+            package = f.read() + b"\0package 0.3.0"
+        self.offer(package=package)
+        return installed, package
+
     def offer(self, version="0.3.0", package=None, package_answer=None):
         package = package if package is not None else b"the new program " + version.encode()
         self.server.feed(version, package, self.keys.sign(package, f"timestamp:1 file:pellory version:{version}"),
@@ -137,11 +147,7 @@ class UpdaterTrayTest(ShellTestCase):
         self.a11y.press((title, "Later"))
 
     def test_two_open_prompts_both_accepted_install_once(self):
-        installed = installed_copy(self.desktop)
-        self.addCleanup(stop_programs_at, installed)
-        with open(harness.BINARY, "rb") as f:
-            package = f.read() + b"\0package 0.3.0"
-        self.offer(package=package)
+        installed, package = self.installed_copy_with_a_working_update()
         first = self.start(binary=installed)
         self.choose_updates_item()
         title = "Pellory 0.3.0 is ready"
@@ -160,11 +166,7 @@ class UpdaterTrayTest(ShellTestCase):
         self.assertEqual(sorted(os.listdir(os.path.dirname(installed))), ["pellory"])
 
     def test_failed_install_returns_to_ready_keeps_running_and_retries_with_the_same_package(self):
-        installed = installed_copy(self.desktop)
-        self.addCleanup(stop_programs_at, installed)
-        with open(harness.BINARY, "rb") as f:
-            package = f.read() + b"\0package 0.3.0"
-        self.offer(package=package)
+        installed, package = self.installed_copy_with_a_working_update()
         shell = self.start(binary=installed)
         self.choose_updates_item()
         title = "Pellory 0.3.0 is ready"

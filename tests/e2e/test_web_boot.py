@@ -31,6 +31,12 @@ class WebBootTest(unittest.TestCase):
     def path(self, shell):
         return shell.execute("return location.pathname + location.search + location.hash")
 
+    def wait_path(self, shell, path, what):
+        try:
+            wait_for(lambda: self.path(shell) == path, timeout=LINK_WAIT, what=what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the page is at {self.path(shell)!r}") from None
+
     def history_length(self, shell):
         return shell.execute("return history.length")
 
@@ -43,11 +49,11 @@ class WebBootTest(unittest.TestCase):
 
     def test_link_queued_before_the_page_subscribed_arrives_once(self):
         shell = self.start("pellory://signin?from=launch#top")
-        wait_for(lambda: self.path(shell) == "/signin?from=launch#top", timeout=LINK_WAIT, what="the launch link")
+        self.wait_path(shell, "/signin?from=launch#top", "the launch link")
         before = self.history_length(shell)
         # Nothing else arrives later: the link was delivered only through the drained queue.
         self.desktop.launch("pellory://quick-add?n=1")
-        wait_for(lambda: self.path(shell) == "/quick-add?n=1", timeout=LINK_WAIT, what="the second link")
+        self.wait_path(shell, "/quick-add?n=1", "the second link")
         self.assertEqual(self.history_length(shell), before + 1)
 
     def test_link_after_subscription_and_after_reload_arrives_once(self):
@@ -56,7 +62,7 @@ class WebBootTest(unittest.TestCase):
         wait_for(lambda: "Sign in" in shell.text(), what="the signed-out page")
         start = self.history_length(shell)
         self.assertEqual(self.desktop.launch("pellory://signin?n=1").returncode, 0)
-        wait_for(lambda: self.path(shell) == "/signin?n=1", timeout=LINK_WAIT, what="the link as an event")
+        self.wait_path(shell, "/signin?n=1", "the link as an event")
         self.assertEqual(self.history_length(shell), start + 1)
 
         shell.refresh()
@@ -64,18 +70,18 @@ class WebBootTest(unittest.TestCase):
         wait_for(lambda: shell.execute("return document.documentElement.getAttribute('data-host')") == "desktop")
         after_reload = self.history_length(shell)
         self.desktop.launch("pellory://quick-add?n=2")
-        wait_for(lambda: self.path(shell) == "/quick-add?n=2", timeout=LINK_WAIT, what="the link after a reload")
+        self.wait_path(shell, "/quick-add?n=2", "the link after a reload")
         self.assertEqual(self.history_length(shell), after_reload + 1)
 
     def test_other_link_never_opens_an_acting_dialog_or_an_unknown_page(self):
         shell = self.start()
         wait_for(lambda: "Sign in" in shell.text(), what="the signed-out page")
         self.desktop.launch("pellory://signin?delete=1&keep=yes")
-        wait_for(lambda: self.path(shell) == "/signin?keep=yes", timeout=LINK_WAIT, what="the link without its acting parameter")
+        self.wait_path(shell, "/signin?keep=yes", "the link without its acting parameter")
         here = self.path(shell)
         self.desktop.launch("pellory://no-such-page/at-all")
         self.desktop.launch("pellory://signin?last=1")
-        wait_for(lambda: self.path(shell) == "/signin?last=1", timeout=LINK_WAIT, what="the last link")
+        self.wait_path(shell, "/signin?last=1", "the last link")
         self.assertNotEqual(here, "/no-such-page/at-all")
 
 

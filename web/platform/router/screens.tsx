@@ -3,6 +3,7 @@ import { Link } from "react-aria-components";
 import { useRouter, type ErrorComponentProps } from "@tanstack/react-router";
 import { CenteredScreen, SplashScreen } from "../boot/screens";
 import { safeInAppPath } from "../format/paths";
+import { samePath, useRenderedPath } from "./SignedOutRedirect";
 import { Button } from "../ui";
 import { buttonClassName } from "../ui/classes";
 
@@ -52,12 +53,15 @@ export function RouteErrorScreen({ error, reset }: ErrorComponentProps) {
 /** Replaces the location with an in-app address, showing the splash screen meanwhile. */
 export function RedirectTo({ to, label }: { to: string; label?: string }) {
   const router = useRouter();
+  const renderedPath = useRenderedPath();
   const target = safeInAppPath(to, "/");
   const done = useRef<string | null>(null);
   useEffect(() => {
     if (done.current === target) return;
+    // A link that arrived meanwhile wins over this page's default address.
+    if (!samePath(router.history.location.pathname, renderedPath)) return;
     done.current = target;
     router.history.replace(target);
-  }, [router, target]);
+  }, [router, renderedPath, target]);
   return label === undefined ? <SplashScreen /> : <SplashScreen label={label} />;
 }
