@@ -363,8 +363,11 @@ class Desktop:
     def window_id(self, title, visible_only=False, timeout=TIMEOUT):
         """The one window with exactly this title; waits for it."""
         pattern = "^" + re.escape(title) + "$"
-        return wait_for(lambda: (self.window_ids(name=pattern, visible_only=visible_only) or [None])[0],
-                        timeout, what=f"window {title!r}")
+        try:
+            return wait_for(lambda: (self.window_ids(name=pattern, visible_only=visible_only) or [None])[0],
+                            timeout, what=f"window {title!r}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}\n--- log:\n{self.log_text()[-3000:]}") from None
 
     def xprop(self, window_id, prop):
         """One property of a window as xprop prints it (after the '=' or ':'), or ''."""

@@ -41,7 +41,7 @@ class LaunchTest(unittest.TestCase):
         self.assertIsNone(shell.process.poll())
         # Ctrl+Space still opens quick add from the tray-only start.
         self.desktop.ctrl_space()
-        support.wait_for(lambda: self.desktop.shown("Quick Add"), what="quick add shown")
+        self.desktop.quick_add_shown(shell)
 
     def test_arguments_that_only_resemble_the_switch_start_normally(self):
         for argument in ("--Autostart", "-autostart", "--autostart=1", b"--autostart\xff", b"\xff\xfe"):

@@ -21,6 +21,8 @@ from harness import Watcher, wait_for
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
 TIMEOUT = 20.0
+# Start-up is a precondition, not a measured behaviour: a loaded machine may take a while.
+START_TIMEOUT = 60.0
 ONLY_SHELL = "pellory_desktop_lib"
 
 
@@ -110,6 +112,13 @@ class Desktop(harness.Desktop):
         window.send_event(event, event_mask=X.NoEventMask)
         self.x.flush()
 
+    def quick_add_shown(self, shell, what="quick add shown"):
+        """Waits for the quick-add window to show; a failure carries the program's log."""
+        try:
+            return wait_for(lambda: (self.shown("Quick Add") or [None])[0], what=what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}\n--- log:\n{shell.log()[-3000:]}") from None
+
     def ctrl_space(self):
         result = self.run(["xdotool", "key", "ctrl+space"])
         if result.returncode != 0:
@@ -134,7 +143,7 @@ class Shell:
 
     def ready(self):
         """Setup has finished once the main page has loaded and the launch decision is made."""
-        self.wait_log("main: loaded ")
+        self.wait_log("main: loaded ", timeout=START_TIMEOUT)
         return self
 
     def exit_code(self, timeout=TIMEOUT):
@@ -191,10 +200,10 @@ class WindowsTest(unittest.TestCase):
         self.assertIsNone(shell.process.poll())
 
     def test_ctrl_space_toggles_an_undecorated_topmost_quick_add_window_out_of_the_taskbar(self):
-        self.start()
+        shell = self.start()
         self.assertEqual(self.desktop.shown("Quick Add"), [])
         self.desktop.ctrl_space()
-        quick = wait_for(lambda: (self.desktop.shown("Quick Add") or [None])[0], what="quick add shown")
+        quick = self.desktop.quick_add_shown(shell)
         state = self.desktop.atom_names(quick, "_NET_WM_STATE")
         self.assertIn("_NET_WM_STATE_ABOVE", state)
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
@@ -231,10 +240,10 @@ class WindowsTest(unittest.TestCase):
         wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden by the next press")
 
     def test_quick_add_hides_on_close_and_on_focus_loss_and_comes_back(self):
-        self.start()
+        shell = self.start()
         main = self.desktop.window("Pellory")
         self.desktop.ctrl_space()
-        quick = wait_for(lambda: (self.desktop.shown("Quick Add") or [None])[0], what="quick add shown")
+        quick = self.desktop.quick_add_shown(shell)
         self.desktop.request_close(quick)
         wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden by close")
         self.desktop.ctrl_space()

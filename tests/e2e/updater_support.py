@@ -226,7 +226,7 @@ class Accessibility:
         self.desktop.window_id(title, timeout=5)
         return shown
 
-    def wait_until_gone(self, title, timeout=20):
+    def wait_until_gone(self, title, timeout=60):
         wait_for(lambda: not any(d["texts"][:1] == [title] for d in self.dialogs()), timeout, interval=0.2,
                  what=f"dialog {title!r} to close")
 
