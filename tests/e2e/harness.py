@@ -158,6 +158,9 @@ class Desktop:
         self.env["GDK_BACKEND"] = "x11"
         self.env["NO_AT_BRIDGE"] = "1"
         self.env["LC_ALL"] = "C.UTF-8"
+        # Tests reach loopback only: an update check that a test did not ask for finds nobody
+        # listening here instead of asking the real release host.
+        self.env["PELLORY_TEST_UPDATE_ENDPOINT"] = "https://127.0.0.1:9/{{target}}-{{arch}}/latest.json"
         try:
             self._start_x(screen)
             self._start_bus()
