@@ -3,8 +3,7 @@
 // page's main-thread CPU time (load, render, scroll) and scroll frame times (medians of
 // several page loads). Run from web/:
 //   npx tsx calendar/views/bench/grid-bench.ts [--runs N] [--view week|month] [--lib pellory|reference]
-import { chromium } from "playwright-core";
-import { buildBenchPage, serveBenchPage } from "./serve";
+import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 
 const runsArg = process.argv.indexOf("--runs");
 const RUNS = runsArg > 0 ? Number(process.argv[runsArg + 1]) : 5;
@@ -34,12 +33,8 @@ function percentile(values: number[], p: number): number {
 async function main() {
   await buildBenchPage();
   const server = await serveBenchPage();
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-timer-throttling"],
-  });
+  const { browser, context } = await openBenchBrowser();
   try {
-    const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Berlin", locale: "en-US" });
     console.log(`Chromium ${browser.version()}, ${RUNS} page loads per case, viewport 1440×900`);
     console.log("view  | events | library    | first render ms | main-thread CPU ms | scroll frame ms (median / p95 / max) | items drawn at first render / after scroll");
     const summary: string[] = [];

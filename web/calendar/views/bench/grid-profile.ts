@@ -5,8 +5,7 @@
 // --invalidations records what invalidated style and layout, for the trace file):
 //   npx tsx calendar/views/bench/grid-profile.ts --lib pellory --view month --n 5000
 import { writeFileSync } from "node:fs";
-import { chromium } from "playwright-core";
-import { buildBenchPage, serveBenchPage } from "./serve";
+import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 
 function arg(name: string, fallback: string): string {
   const i = process.argv.indexOf(`--${name}`);
@@ -39,12 +38,8 @@ async function main() {
   const n = arg("n", view === "month" ? "5000" : "2000");
   if (process.argv.includes("--build")) await buildBenchPage({ minify: !process.argv.includes("--no-minify") });
   const server = await serveBenchPage();
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-timer-throttling"],
-  });
+  const { browser, context } = await openBenchBrowser();
   try {
-    const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Berlin", locale: "en-US" });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     const chunks: TraceEvent[] = [];

@@ -2,6 +2,7 @@
 // folder, so the style sheet is generated from the classes of every view the page draws, as
 // in the app's own build (a root inside bench/ would leave most of the grid unstyled).
 import { fileURLToPath } from "node:url";
+import { chromium, type Browser, type BrowserContext } from "playwright-core";
 import { build, preview, type PreviewServer } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
@@ -41,4 +42,14 @@ export async function serveBenchPage(): Promise<BenchServer> {
     url: new URL("calendar/views/bench/index.html", address).href,
     close: () => new Promise<void>((resolve) => server.httpServer.close(() => resolve())),
   };
+}
+
+/** Debian's Chromium with the window size, zone and locale every figure is taken in. */
+export async function openBenchBrowser(): Promise<{ browser: Browser; context: BrowserContext }> {
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-timer-throttling"],
+  });
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: "Europe/Berlin", locale: "en-US" });
+  return { browser, context };
 }
