@@ -176,7 +176,10 @@ class Desktop:
 
     def _start_x(self, screen):
         read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp",
+                                 # A server that resets whenever its last client leaves drops a
+                                 # client that connects meanwhile (a window manager starting up).
+                                 "-noreset"],
                                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 env=self.env)
         os.close(write_fd)
@@ -370,7 +373,8 @@ class Desktop:
             return wait_for(lambda: (self.window_ids(name=pattern, visible_only=visible_only) or [None])[0],
                             timeout, what=f"window {title!r}")
         except AssertionError as error:
-            raise AssertionError(f"{error}\n--- log:\n{self.log_text()[-3000:]}") from None
+            stderr = self.shells[-1].stderr()[-2000:] if self.shells else ""
+            raise AssertionError(f"{error}\n--- log:\n{self.log_text()[-3000:]}\n--- stderr:\n{stderr}") from None
 
     def xprop(self, window_id, prop):
         """One property of a window as xprop prints it (after the '=' or ':'), or ''."""

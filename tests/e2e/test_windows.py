@@ -178,6 +178,39 @@ print("grabbed" if not failed else "refused", flush=True)
 sys.stdin.read()
 """
 
+# Changes a spare key's mapping again and again (each change tells every client the keymap
+# changed) and meanwhile keeps trying to take Ctrl+Space; prints how often the grab was free.
+KEYMAP_CHANGER = r"""
+import time
+from Xlib import X, XK, display
+d = display.Display()
+root = d.screen().root
+code = d.keysym_to_keycode(XK.string_to_keysym("space"))
+low, high = d.display.info.min_keycode, d.display.info.max_keycode
+spare = next(k for k in range(high, low, -1) if not any(d.keycode_to_keysym(k, i) for i in range(4)))
+refused = []
+taken = 0
+def refuse(err, request):
+    refused.append(err)
+    return True  # handled: not printed
+for change in range(40):
+    d.change_keyboard_mapping(spare, [(XK.string_to_keysym("F20" if change % 2 else "F21"),)])
+    d.sync()
+    until = time.monotonic() + 0.05
+    while time.monotonic() < until:
+        before = len(refused)
+        root.grab_key(code, X.ControlMask, False, X.GrabModeAsync, X.GrabModeAsync,
+                      onerror=refuse)
+        d.sync()
+        if len(refused) == before:
+            taken += 1
+            root.ungrab_key(code, X.ControlMask)
+            d.sync()
+d.change_keyboard_mapping(spare, [(0,)])
+d.sync()
+print(taken, flush=True)
+"""
+
 
 @unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
 class WindowsTest(unittest.TestCase):
@@ -306,6 +339,16 @@ class WindowsTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(self.desktop.shown("Quick Add"), [], "the key belongs to the other program")
         self.assertIsNone(shell.process.poll())
+
+    def test_the_shortcut_keeps_its_grab_while_the_keymap_changes(self):
+        # A newly used keyboard changes the keymap with its first key, so a grab released and
+        # taken again on every change would miss a press that comes at that moment.
+        shell = self.start()
+        changer = self.desktop.run(["/usr/bin/python3", "-c", KEYMAP_CHANGER], timeout=60)
+        self.assertEqual(changer.returncode, 0, changer.stderr)
+        self.assertEqual(changer.stdout.strip(), "0", "Ctrl+Space was free for another program to take")
+        self.desktop.ctrl_space()
+        self.desktop.quick_add_shown(shell)
 
     def test_main_window_placement_survives_a_restart(self):
         shell = self.start()

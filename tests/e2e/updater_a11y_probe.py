@@ -104,8 +104,10 @@ def main(argv):
                 print(f"no button {button!r} in a dialog {title!r}", file=sys.stderr, flush=True)
                 return 1
             targets.append(found)
-        for _, node in targets:
-            node.get_action_iface().do_action(0)
+        refused = [title for (title, _), (_, node) in zip(pairs, targets) if not node.get_action_iface().do_action(0)]
+        if refused:
+            print(f"the button was not pressed in {refused}", file=sys.stderr, flush=True)
+            return 1
         print(f"pressed {len(targets)}", flush=True)
         return 0
     print(__doc__.strip(), file=sys.stderr)

@@ -227,8 +227,11 @@ class Accessibility:
         return shown
 
     def wait_until_gone(self, title, timeout=60):
-        wait_for(lambda: not any(d["texts"][:1] == [title] for d in self.dialogs()), timeout, interval=0.2,
-                 what=f"dialog {title!r} to close")
+        try:
+            wait_for(lambda: not any(d["texts"][:1] == [title] for d in self.dialogs()), timeout, interval=0.2,
+                     what=f"dialog {title!r} to close")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; still showing: {self.dialogs()}") from None
 
     def press(self, *pairs):
         """press(("Title", "Button"), ...): presses each in its own box, one right after the other."""

@@ -5,18 +5,30 @@
 #include <gtk/gtk.h>
 #include <keybinder.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/app.hpp"
+#include "framework/log.hpp"
 
 namespace framework::global_shortcut {
 namespace {
 
+// What a grab covers: the keys (code and shift level) that make the key in the first layout, and
+// the real modifiers the accelerator's modifiers map to.
+struct GrabShape {
+  std::vector<std::pair<guint, gint>> keys;
+  guint modifiers = 0;
+  bool operator==(const GrabShape&) const = default;
+};
+
 struct Binding {
   std::string accelerator;
   Handler handler;
+  GrabShape shape = {};
   KeyCode keycode = 0;
   // A held key repeats its press; only the first press after a release counts.
   bool held = false;
@@ -71,6 +83,79 @@ GdkFilterReturn on_root_event(GdkXEvent* raw, GdkEvent*, gpointer) {
   return GDK_FILTER_CONTINUE;
 }
 
+GrabShape grab_shape(const std::string& accelerator) {
+  guint key = 0;
+  GdkModifierType mods = static_cast<GdkModifierType>(0);
+  gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  GrabShape shape = {};
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(keymap, key, &keys, &count)) {
+    for (gint i = 0; i < count; ++i)
+      if (keys[i].group == 0) shape.keys.emplace_back(keys[i].keycode, keys[i].level);
+    g_free(keys);
+  }
+  std::sort(shape.keys.begin(), shape.keys.end());
+  gdk_keymap_map_virtual_modifiers(keymap, &mods);
+  shape.modifiers = mods;
+  return shape;
+}
+
+KeyCode keycode_of(const std::string& accelerator) {
+  guint key = 0;
+  GdkModifierType mods = static_cast<GdkModifierType>(0);
+  gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
+  return XKeysymToKeycode(gdk_x11_display_get_xdisplay(gdk_display_get_default()), key);
+}
+
+// The grab library answers every keymap change by releasing each grab and taking it again, a
+// server round trip apart; a press in that gap goes to the focused window instead. The first key
+// from a newly used keyboard changes the keymap, so the gap opens just as the user presses the
+// combination. Here a grab is renewed only when the keys it covers have really changed.
+void on_keys_changed(GdkKeymap*, gpointer) {
+  for (auto& [accelerator, binding] : bindings()) {
+    GrabShape now = grab_shape(accelerator);
+    if (now == binding->shape) continue;
+    keybinder_unbind(accelerator.c_str(), on_key);
+    binding->shape = now;
+    binding->keycode = keycode_of(accelerator);
+    binding->held = false;
+    if (!keybinder_bind(accelerator.c_str(), on_key, binding.get()))
+      framework_logger()->warn("{} no longer works system-wide: another program took it when the keyboard layout changed",
+                               accelerator);
+  }
+}
+
+// Handler ids only grow, so the handlers the grab library adds to the keymap while it starts lie
+// between two probes; its own keymap handler is held back in favour of on_keys_changed.
+gulong probe_handler_id(GdkKeymap* keymap) {
+  gulong id = g_signal_connect(keymap, "keys-changed", G_CALLBACK(+[](GdkKeymap*, gpointer) {}), nullptr);
+  g_signal_handler_disconnect(keymap, id);
+  return id;
+}
+
+void block_keymap_handlers_between(GdkKeymap* keymap, gulong after, gulong before) {
+  guint signal = g_signal_lookup("keys-changed", GDK_TYPE_KEYMAP);
+  std::vector<gulong> unblocked;
+  while (gulong id = g_signal_handler_find(keymap, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED),
+                                           signal, 0, nullptr, nullptr, nullptr)) {
+    g_signal_handler_block(keymap, id);
+    if (id <= after || id >= before) unblocked.push_back(id);
+  }
+  for (gulong id : unblocked) g_signal_handler_unblock(keymap, id);
+}
+
+void start_grab_library() {
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  gulong after = probe_handler_id(keymap);
+  keybinder_init();
+  gulong before = probe_handler_id(keymap);
+  block_keymap_handlers_between(keymap, after, before);
+  g_signal_connect(keymap, "keys-changed", G_CALLBACK(on_keys_changed), nullptr);
+  gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, nullptr);
+}
+
 std::string label_of(guint key, GdkModifierType mods) {
   gchar* label = gtk_accelerator_get_label(key, mods);
   std::string text = label ? label : "";
@@ -92,12 +177,12 @@ Result<void> register_shortcut(const std::string& accelerator, Handler handler) 
   if (bindings().count(accelerator)) return make_error("exists", label_of(key, mods) + " is registered already");
   static bool initialised = false;
   if (!initialised) {
-    keybinder_init();
-    gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, nullptr);
+    start_grab_library();
     initialised = true;
   }
   auto binding = std::make_unique<Binding>(Binding{accelerator, std::move(handler)});
-  binding->keycode = XKeysymToKeycode(gdk_x11_display_get_xdisplay(display), key);
+  binding->shape = grab_shape(accelerator);
+  binding->keycode = keycode_of(accelerator);
   if (!keybinder_bind(accelerator.c_str(), on_key, binding.get())) {
     return make_error("busy", "another program already holds " + label_of(key, mods));
   }
