@@ -14,7 +14,7 @@ import subprocess
 import time
 import unittest
 
-from Xlib import X, display as xdisplay, protocol
+from Xlib import X, XK, display as xdisplay, protocol
 import harness
 from harness import Watcher, wait_for
 
@@ -118,6 +118,26 @@ class Desktop(harness.Desktop):
             return wait_for(lambda: (self.shown("Quick Add") or [None])[0], what=what)
         except AssertionError as error:
             raise AssertionError(f"{error}\n--- log:\n{shell.log()[-3000:]}") from None
+
+    def round_trip(self, window, timeout=TIMEOUT):
+        """Returns once the program has handled every X event sent to it before now: the window
+        answers a window manager's ping from its event queue, in order."""
+        root = self.x.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        ping = self.x.intern_atom("_NET_WM_PING")
+        stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
+        window.send_event(protocol.event.ClientMessage(
+            window=window, client_type=self.x.intern_atom("WM_PROTOCOLS"),
+            data=(32, [ping, stamp, window.id, 0, 0])), event_mask=X.NoEventMask)
+        self.x.flush()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.x.pending_events():
+                event = self.x.next_event()
+                if event.type == X.ClientMessage and list(event.data[1])[:2] == [ping, stamp]:
+                    return
+            time.sleep(0.02)
+        raise AssertionError(f"window {window.id:#x} did not answer a ping within {timeout:.0f} s")
 
     def ctrl_space(self):
         result = self.run(["xdotool", "key", "ctrl+space"])
@@ -349,6 +369,23 @@ class WindowsTest(unittest.TestCase):
         self.assertEqual(changer.stdout.strip(), "0", "Ctrl+Space was free for another program to take")
         self.desktop.ctrl_space()
         self.desktop.quick_add_shown(shell)
+
+    def test_ctrl_space_follows_the_space_key_to_another_key_code(self):
+        # A layout change that moves the key: the grab must move with it.
+        shell = self.start()
+        x = self.desktop.x
+        space = XK.string_to_keysym("space")
+        old = x.keysym_to_keycode(space)
+        low, high = x.display.info.min_keycode, x.display.info.max_keycode
+        spare = next(k for k in range(high, low, -1) if not any(x.keycode_to_keysym(k, i) for i in range(4)))
+        x.change_keyboard_mapping(spare, [(space,)])
+        x.change_keyboard_mapping(old, [(XK.string_to_keysym("F22"),)])
+        x.sync()
+        self.desktop.round_trip(self.desktop.window("Pellory"))
+        self.desktop.ctrl_space()
+        quick = self.desktop.quick_add_shown(shell, what="quick add shown by Ctrl+Space on the moved key")
+        self.desktop.ctrl_space()
+        wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden by the next press")
 
     def test_main_window_placement_survives_a_restart(self):
         shell = self.start()
