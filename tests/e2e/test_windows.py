@@ -119,6 +119,40 @@ class Desktop(harness.Desktop):
         except AssertionError as error:
             raise AssertionError(f"{error}\n--- log:\n{shell.log()[-3000:]}") from None
 
+    def spare_keycode(self):
+        """A key code that makes no key symbol."""
+        low, high = self.x.display.info.min_keycode, self.x.display.info.max_keycode
+        return next(k for k in range(high, low, -1) if not any(self.x.keycode_to_keysym(k, i) for i in range(4)))
+
+    def times_ctrl_space_was_free(self, changes=40):
+        """Changes a spare key's mapping again and again (each change tells every client that the
+        keymap changed) and meanwhile keeps trying to take Ctrl+Space; counts the successes."""
+        root = self.x.screen().root
+        code = self.x.keysym_to_keycode(XK.string_to_keysym("space"))
+        spare = self.spare_keycode()
+        refused = []
+
+        def refuse(error, request):
+            refused.append(error)
+            return True  # handled: not printed
+
+        taken = 0
+        for change in range(changes):
+            self.x.change_keyboard_mapping(spare, [(XK.string_to_keysym("F20" if change % 2 else "F21"),)])
+            self.x.sync()
+            until = time.monotonic() + 0.05
+            while time.monotonic() < until:
+                before = len(refused)
+                root.grab_key(code, X.ControlMask, False, X.GrabModeAsync, X.GrabModeAsync, onerror=refuse)
+                self.x.sync()
+                if len(refused) == before:
+                    taken += 1
+                    root.ungrab_key(code, X.ControlMask)
+                    self.x.sync()
+        self.x.change_keyboard_mapping(spare, [(0,)])
+        self.x.sync()
+        return taken
+
     def round_trip(self, window, timeout=TIMEOUT):
         """Returns once the program has handled every X event sent to it before now: the window
         answers a window manager's ping from its event queue, in order."""
@@ -197,40 +231,6 @@ d.sync()
 print("grabbed" if not failed else "refused", flush=True)
 sys.stdin.read()
 """
-
-# Changes a spare key's mapping again and again (each change tells every client the keymap
-# changed) and meanwhile keeps trying to take Ctrl+Space; prints how often the grab was free.
-KEYMAP_CHANGER = r"""
-import time
-from Xlib import X, XK, display
-d = display.Display()
-root = d.screen().root
-code = d.keysym_to_keycode(XK.string_to_keysym("space"))
-low, high = d.display.info.min_keycode, d.display.info.max_keycode
-spare = next(k for k in range(high, low, -1) if not any(d.keycode_to_keysym(k, i) for i in range(4)))
-refused = []
-taken = 0
-def refuse(err, request):
-    refused.append(err)
-    return True  # handled: not printed
-for change in range(40):
-    d.change_keyboard_mapping(spare, [(XK.string_to_keysym("F20" if change % 2 else "F21"),)])
-    d.sync()
-    until = time.monotonic() + 0.05
-    while time.monotonic() < until:
-        before = len(refused)
-        root.grab_key(code, X.ControlMask, False, X.GrabModeAsync, X.GrabModeAsync,
-                      onerror=refuse)
-        d.sync()
-        if len(refused) == before:
-            taken += 1
-            root.ungrab_key(code, X.ControlMask)
-            d.sync()
-d.change_keyboard_mapping(spare, [(0,)])
-d.sync()
-print(taken, flush=True)
-"""
-
 
 @unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
 class WindowsTest(unittest.TestCase):
@@ -364,9 +364,7 @@ class WindowsTest(unittest.TestCase):
         # A newly used keyboard changes the keymap with its first key, so a grab released and
         # taken again on every change would miss a press that comes at that moment.
         shell = self.start()
-        changer = self.desktop.run(["/usr/bin/python3", "-c", KEYMAP_CHANGER], timeout=60)
-        self.assertEqual(changer.returncode, 0, changer.stderr)
-        self.assertEqual(changer.stdout.strip(), "0", "Ctrl+Space was free for another program to take")
+        self.assertEqual(self.desktop.times_ctrl_space_was_free(), 0, "Ctrl+Space was free for another program to take")
         self.desktop.ctrl_space()
         self.desktop.quick_add_shown(shell)
 
@@ -376,8 +374,7 @@ class WindowsTest(unittest.TestCase):
         x = self.desktop.x
         space = XK.string_to_keysym("space")
         old = x.keysym_to_keycode(space)
-        low, high = x.display.info.min_keycode, x.display.info.max_keycode
-        spare = next(k for k in range(high, low, -1) if not any(x.keycode_to_keysym(k, i) for i in range(4)))
+        spare = self.desktop.spare_keycode()
         x.change_keyboard_mapping(spare, [(space,)])
         x.change_keyboard_mapping(old, [(XK.string_to_keysym("F22"),)])
         x.sync()
