@@ -44,16 +44,19 @@ test("a signed-out visit to a week with a set lands on sign-in and comes back af
   expect(`${back.pathname}${back.search}`).toBe(address);
 });
 
-test("a return path with a fragment comes back through the callback page, fragment included", async ({ page }) => {
+test("a return path with a fragment comes back through the callback page, fragment included", async ({ page, baseURL }) => {
   const { today } = await seed();
   const address = `/d/${today}?set=x#top`;
   await page.goto(address);
   await expect(heading(page)).toBeVisible();
   expect(new URL(page.url()).searchParams.get("redirect")).toBe(address);
   await page.getByRole("button", { name: "Sign in with Microsoft" }).click();
-  const saved = await page.evaluate(() => localStorage.getItem("pellory.pendingRedirect"));
-  expect(JSON.parse(saved ?? "null")).toMatchObject({ path: address });
   await expect(page.getByRole("heading", { name: /Microsoft \(local stand-in\)/ })).toBeVisible();
+  // Read from the context's storage: the provider's page (another origin) has replaced the app's.
+  const { origins } = await page.context().storageState();
+  const app = origins.find((o) => o.origin === new URL(baseURL!).origin);
+  const saved = app?.localStorage.find((entry) => entry.name === "pellory.pendingRedirect")?.value;
+  expect(JSON.parse(saved ?? "null")).toMatchObject({ path: address });
   await page.getByRole("button", { name: "Continue", exact: true }).click();
   await expect(page.getByTestId("app-header")).toBeVisible();
   const back = new URL(page.url());
