@@ -416,6 +416,12 @@ class Desktop:
             shell.stop()
         for process in reversed(self.processes):
             _stop(process)
+            for stream in (process.stdin, process.stdout, process.stderr):
+                try:
+                    if stream:
+                        stream.close()
+                except OSError:
+                    pass  # a helper that ended without reading its input
         shutil.rmtree(self.root, ignore_errors=True)
 
 
