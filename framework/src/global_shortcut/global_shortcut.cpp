@@ -28,6 +28,8 @@ struct GrabShape {
 struct Binding {
   std::string accelerator;
   Handler handler;
+  guint key = 0;
+  GdkModifierType mods = static_cast<GdkModifierType>(0);
   GrabShape shape = {};
   KeyCode keycode = 0;
   // A held key repeats its press; only the first press after a release counts.
@@ -83,10 +85,7 @@ GdkFilterReturn on_root_event(GdkXEvent* raw, GdkEvent*, gpointer) {
   return GDK_FILTER_CONTINUE;
 }
 
-GrabShape grab_shape(const std::string& accelerator) {
-  guint key = 0;
-  GdkModifierType mods = static_cast<GdkModifierType>(0);
-  gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
+GrabShape grab_shape(guint key, GdkModifierType mods) {
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
   GrabShape shape = {};
   GdkKeymapKey* keys = nullptr;
@@ -102,10 +101,7 @@ GrabShape grab_shape(const std::string& accelerator) {
   return shape;
 }
 
-KeyCode keycode_of(const std::string& accelerator) {
-  guint key = 0;
-  GdkModifierType mods = static_cast<GdkModifierType>(0);
-  gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
+KeyCode keycode_of(guint key) {
   return XKeysymToKeycode(gdk_x11_display_get_xdisplay(gdk_display_get_default()), key);
 }
 
@@ -115,11 +111,11 @@ KeyCode keycode_of(const std::string& accelerator) {
 // combination. Here a grab is renewed only when the keys it covers have really changed.
 void on_keys_changed(GdkKeymap*, gpointer) {
   for (auto& [accelerator, binding] : bindings()) {
-    GrabShape now = grab_shape(accelerator);
+    GrabShape now = grab_shape(binding->key, binding->mods);
     if (now == binding->shape) continue;
     keybinder_unbind(accelerator.c_str(), on_key);
     binding->shape = now;
-    binding->keycode = keycode_of(accelerator);
+    binding->keycode = keycode_of(binding->key);
     binding->held = false;
     if (!keybinder_bind(accelerator.c_str(), on_key, binding.get()))
       framework_logger()->warn("{} no longer works system-wide: another program took it when the keyboard layout changed",
@@ -180,9 +176,9 @@ Result<void> register_shortcut(const std::string& accelerator, Handler handler) 
     start_grab_library();
     initialised = true;
   }
-  auto binding = std::make_unique<Binding>(Binding{accelerator, std::move(handler)});
-  binding->shape = grab_shape(accelerator);
-  binding->keycode = keycode_of(accelerator);
+  auto binding = std::make_unique<Binding>(Binding{accelerator, std::move(handler), key, mods});
+  binding->shape = grab_shape(key, mods);
+  binding->keycode = keycode_of(key);
   if (!keybinder_bind(accelerator.c_str(), on_key, binding.get())) {
     return make_error("busy", "another program already holds " + label_of(key, mods));
   }

@@ -20,8 +20,8 @@ export interface MonthGridProps {
 }
 
 const STRIP = 26;
-const noEvents: readonly GridEvent[] = [];
 const ROW = 26;
+const noEvents: readonly GridEvent[] = [];
 
 /** Chip rows that fit a week of height h: at least 2 (one chip and the "+{count} more" line). */
 export function monthRowsFor(weekHeight: number): number {

@@ -3,7 +3,7 @@ import { Link } from "react-aria-components";
 import { useRouter, type ErrorComponentProps } from "@tanstack/react-router";
 import { CenteredScreen, SplashScreen } from "../boot/screens";
 import { safeInAppPath } from "../format/paths";
-import { samePath, useRenderedPath } from "./SignedOutRedirect";
+import { useStillOnScreen } from "./useStillOnScreen";
 import { Button } from "../ui";
 import { buttonClassName } from "../ui/classes";
 
@@ -53,15 +53,15 @@ export function RouteErrorScreen({ error, reset }: ErrorComponentProps) {
 /** Replaces the location with an in-app address, showing the splash screen meanwhile. */
 export function RedirectTo({ to, label }: { to: string; label?: string }) {
   const router = useRouter();
-  const renderedPath = useRenderedPath();
+  const stillOnScreen = useStillOnScreen();
   const target = safeInAppPath(to, "/");
   const done = useRef<string | null>(null);
   useEffect(() => {
     if (done.current === target) return;
     // A link that arrived meanwhile wins over this page's default address.
-    if (!samePath(router.history.location.pathname, renderedPath)) return;
+    if (!stillOnScreen()) return;
     done.current = target;
     router.history.replace(target);
-  }, [router, renderedPath, target]);
+  }, [router, stillOnScreen, target]);
   return label === undefined ? <SplashScreen /> : <SplashScreen label={label} />;
 }
