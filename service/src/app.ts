@@ -7,9 +7,7 @@ import { SEED_ZONE, seed } from "./store/seed";
 import { emptyState, type State } from "./store/state";
 import { Faults } from "./testControl/faults";
 import { Recorder } from "./testControl/recorder";
-import type { ConnectStartRecord } from "./procedures/library";
-import type { AuditExportFile } from "./procedures/inbox";
-import type { SocialFlow } from "./auth/routes";
+import type { AuditExportFile, ConnectStartRecord, SocialFlow } from "./store/types";
 
 export interface StandInOptions {
   /** Loopback port; 0 picks a free one. */

@@ -58,8 +58,6 @@ function signInPageOf(app: StandIn, callback: string | null): string {
   try { return new URL("/signin", callback ?? app.options.webOrigin).href; } catch { return `${app.options.webOrigin}/signin`; }
 }
 
-interface SocialFlow { provider: string; callbackURL: string; errorCallbackURL: string; expiresAt: number }
-
 function signedInUser(app: StandIn, req: IncomingMessage) {
   const s = app.sessions.get(cookies(req).get(SESSION_COOKIE) ?? null, app.now());
   return s ? app.state.users.get(s.userId) ?? null : null;
@@ -232,4 +230,3 @@ export async function handleAuth(app: StandIn, req: IncomingMessage, res: Server
   return false;
 }
 
-export type { SocialFlow };

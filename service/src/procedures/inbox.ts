@@ -177,8 +177,6 @@ export const notificationsRouter = router({
   }),
 });
 
-export interface AuditExportFile { userId: string; principalId: string; from: string; to: string; format: "csv" | "json"; expiresAt: number }
-
 function auditRows(app: StandIn, viewerId: string, principalId: string) {
   const access = requireAccess(app, viewerId, principalId);
   if (access.kind !== "owner") throw deny("owner_only");

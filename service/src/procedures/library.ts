@@ -10,7 +10,7 @@ import { authedProcedure, router } from "../trpc/init";
 import { z } from "zod";
 import { CalendarItem, CalendarSet, Connection, ConnectStart, SyncNowResult } from "../../../web/data/contract";
 import type { StandIn } from "../app";
-import type { ZohoDataCenter } from "../store/types";
+import type { ConnectStartRecord } from "../store/types";
 import { notFound, ok, requireAccess, requireOwner } from "./helpers";
 
 /** The calendars of a principal that the viewer may see, with the viewer's rights on each. */
@@ -27,14 +27,6 @@ export function visibleCalendars(app: StandIn, viewerId: string, principalId: st
 }
 
 /** Connect starts in flight: state to who asked and for what. */
-export interface ConnectStartRecord {
-  userId: string;
-  provider: "google" | "microsoft" | "zoho";
-  connectionId: string | null;
-  client: "web" | "desktop";
-  dcLocation: ZohoDataCenter | null;
-  expiresAt: number;
-}
 export const CONNECT_START_MS = 10 * 60_000;
 
 export function beginConnectStart(app: StandIn, rec: Omit<ConnectStartRecord, "expiresAt">): { authorizeUrl: string; state: string } {

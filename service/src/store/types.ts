@@ -163,3 +163,19 @@ export interface AccountExport {
 }
 
 export interface PendingDeletion { userId: string; scheduledFor: string }
+
+/** A provider connection started in the browser and not yet finished. */
+export interface ConnectStartRecord {
+  userId: string;
+  provider: ConnectProvider;
+  connectionId: string | null;
+  client: "web" | "desktop";
+  dcLocation: ZohoDataCenter | null;
+  expiresAt: number;
+}
+
+/** An activity export waiting behind its one-time download address. */
+export interface AuditExportFile { userId: string; principalId: string; from: string; to: string; format: "csv" | "json"; expiresAt: number }
+
+/** A browser sign-in with a provider in flight. */
+export interface SocialFlow { provider: string; callbackURL: string; errorCallbackURL: string; expiresAt: number }
