@@ -1,5 +1,6 @@
 import { parseArgs } from "node:util";
 import { defaultOptions } from "./app";
+import { isCalendarDate } from "./lib/time";
 import { startStandIn } from "./server";
 
 const usage = `usage: npm run start --workspace service -- [--port N] [--test-control] [--today YYYY-MM-DD]
@@ -30,7 +31,7 @@ try {
 if (values.help) { console.log(usage); process.exit(0); }
 const port = Number(values.port);
 if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`bad --port ${values.port}`);
-if (values.today !== undefined && !/^\d{4}-\d{2}-\d{2}$/.test(values.today)) fail(`bad --today ${values.today}`);
+if (values.today !== undefined && !isCalendarDate(values.today)) fail(`bad --today ${values.today}`);
 
 const running = await startStandIn({
   port,

@@ -1,6 +1,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
 import { createHTTPHandler } from "@trpc/server/adapters/standalone";
+import { TRPC_ERROR_CODES_BY_KEY } from "@trpc/server/rpc";
 import { StandIn, defaultOptions, type StandInOptions } from "./app";
 import { handleAuth, isAllowedOrigin } from "./auth/routes";
 import { HttpError, cookies, sendError, sendJson, sessionTokenOf } from "./http/util";
@@ -31,9 +32,27 @@ function applyCors(app: StandIn, req: IncomingMessage, res: ServerResponse): boo
   return true;
 }
 
-function procedurePaths(path: string): string[] {
+/** The procedures a tRPC request names, or null when its path does not decode. */
+function procedurePaths(path: string): string[] | null {
   const rest = path.slice("/trpc/".length);
-  return rest ? decodeURIComponent(rest).split(",") : [];
+  try {
+    return rest ? decodeURIComponent(rest).split(",") : [];
+  } catch {
+    return null;
+  }
+}
+
+/** A request-level refusal in the shape tRPC clients read. */
+function sendTrpcError(res: ServerResponse, code: "BAD_REQUEST" | "METHOD_NOT_SUPPORTED", message: string, headers: Record<string, string> = {}): void {
+  sendJson(res, FAULT_CODES[code], { error: { message, code: TRPC_ERROR_CODES_BY_KEY[code], data: { code, httpStatus: FAULT_CODES[code] } } }, headers);
+}
+
+function requestUrl(req: IncomingMessage): URL {
+  try {
+    return new URL(req.url ?? "/", "http://127.0.0.1");
+  } catch {
+    throw new HttpError(400, "invalid_request", "The request target is not a valid address.");
+  }
 }
 
 export async function startStandIn(overrides: Partial<StandInOptions> = {}): Promise<RunningStandIn> {
@@ -51,7 +70,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
 
   const sockets = new Set<Socket>();
   const handle = async (req: IncomingMessage, res: ServerResponse) => {
-    const url = new URL(req.url ?? "/", "http://127.0.0.1");
+    const url = requestUrl(req);
     const corsOk = applyCors(app, req, res);
     if (req.method === "OPTIONS") {
       if (corsOk) {
@@ -74,13 +93,17 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
     const procedures = isTrpc ? procedurePaths(path) : [];
     const record = app.recorder.record({
       at: new Date(app.now()).toISOString(), method: req.method ?? "GET", path, query: Object.fromEntries(url.searchParams),
-      procedures, origin: req.headers.origin ?? null,
+      procedures: procedures ?? [], origin: req.headers.origin ?? null,
       auth: req.headers.authorization ? (cookies(req).has(SESSION_COOKIE) ? "both" : "bearer") : cookies(req).has(SESSION_COOKIE) ? "cookie" : null,
       bearerSha256: bearerDigest(req.headers.authorization),
     }, req.headers);
     res.on("finish", () => { record.status = res.statusCode; });
 
     if (isTrpc) {
+      if (!procedures) return sendTrpcError(res, "BAD_REQUEST", "The procedure path has a bad percent-encoding.");
+      if (req.method !== "GET" && req.method !== "POST") {
+        return sendTrpcError(res, "METHOD_NOT_SUPPORTED", `The ${req.method} method is not supported here.`, { allow: "GET, POST, OPTIONS" });
+      }
       const dropping = procedures.find((p) => app.faults.peek(p, true)?.drop);
       if (dropping) {
         const f = app.faults.take(dropping, true)!;

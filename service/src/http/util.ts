@@ -62,11 +62,25 @@ export function escapeHtml(text: string): string {
   return text.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]!);
 }
 
+/** A percent-encoded part of a request; bad encoding is the client's error. */
+export function decodeComponent(text: string, what = "The address"): string {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    throw new HttpError(400, "invalid_request", `${what} has a bad percent-encoding.`);
+  }
+}
+
 export function cookies(req: IncomingMessage): Map<string, string> {
   const out = new Map<string, string>();
   for (const part of (req.headers.cookie ?? "").split(";")) {
     const i = part.indexOf("=");
-    if (i > 0) out.set(part.slice(0, i).trim(), decodeURIComponent(part.slice(i + 1).trim()));
+    if (i <= 0) continue;
+    const raw = part.slice(i + 1).trim();
+    // Someone else's cookie on the same host may be encoded any way: a value that does not decode is kept as sent.
+    let value = raw;
+    try { value = decodeURIComponent(raw); } catch { /* kept as sent */ }
+    out.set(part.slice(0, i).trim(), value);
   }
   return out;
 }

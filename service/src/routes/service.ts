@@ -2,7 +2,7 @@ import type { IncomingMessage, ServerResponse } from "node:http";
 import type { StandIn } from "../app";
 import { newId, secretToken } from "../lib/ids";
 import { parseInstant, toInstant } from "../lib/time";
-import { HttpError, escapeHtml, page, readFields, redirect, sendHtml, sendJson, sessionTokenOf } from "../http/util";
+import { HttpError, decodeComponent, escapeHtml, page, readFields, redirect, sendHtml, sendJson, sessionTokenOf } from "../http/util";
 import { auditRows } from "../procedures/inbox";
 import { beginConnectStart, flushOutbox } from "../procedures/library";
 import { makeCalendar, makeConnection } from "../store/seed";
@@ -96,7 +96,7 @@ async function handleAccount(app: StandIn, req: IncomingMessage, res: ServerResp
   const download = /^\/account\/exports\/([^/]+)\/download$/.exec(path);
   if (download && method === "POST") {
     await readFields(req);
-    const e = mine().find((x) => x.id === decodeURIComponent(download[1]!));
+    const e = mine().find((x) => x.id === decodeComponent(download[1]!));
     if (!e) throw new HttpError(404, "not_found", "That export does not exist.");
     if (exportView(app, e).state !== "ready") throw new HttpError(409, "not_ready", "That export is not ready to download.");
     const token = secretToken(24);
@@ -231,7 +231,7 @@ export async function handleServiceRoutes(app: StandIn, req: IncomingMessage, re
   }
   const auditFile = /^\/audit\/export\/([^/]+)$/.exec(path);
   if (auditFile && method === "GET") {
-    const token = decodeURIComponent(auditFile[1]!);
+    const token = decodeComponent(auditFile[1]!);
     const job = app.auditExports.get(token);
     if (!job || job.expiresAt <= app.now()) throw new HttpError(404, "not_found", "This download link has expired.");
     const from = parseInstant(job.from);
@@ -248,7 +248,7 @@ export async function handleServiceRoutes(app: StandIn, req: IncomingMessage, re
   const exportFile = /^\/account\/exports\/([^/]+)\/file$/.exec(path);
   if (exportFile && method === "GET") {
     const d = app.exportDownloads.get(url.searchParams.get("token") ?? "");
-    if (!d || d.expiresAt <= app.now() || d.exportId !== decodeURIComponent(exportFile[1]!)) throw new HttpError(404, "not_found", "This download link has expired.");
+    if (!d || d.expiresAt <= app.now() || d.exportId !== decodeComponent(exportFile[1]!)) throw new HttpError(404, "not_found", "This download link has expired.");
     res.writeHead(200, { "content-type": "application/json; charset=utf-8", "content-disposition": `attachment; filename="pellory-export-${d.exportId}.json"`, "cache-control": "no-store" });
     res.end(JSON.stringify(userData(app, d.userId), null, 2));
     return true;

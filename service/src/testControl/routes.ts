@@ -4,7 +4,11 @@ import { HttpError, readFields, redirect, sendJson, sessionCookie } from "../htt
 import { userForEmail } from "../auth/routes";
 import { CODE_CHALLENGE } from "../auth/desktopCodes";
 import { SEED_USERS, seedIds } from "../store/seed";
+import { isCalendarDate } from "../lib/time";
 import { FAULT_CODES, type FaultSpec } from "./faults";
+
+/** How far the test clock may run ahead in all: a century keeps every date the service writes valid. */
+const MAX_CLOCK_OFFSET_MS = 100 * 365 * 86_400_000;
 
 const DENY = new Set(["no_grant", "hidden", "not_own", "no_create", "no_edit", "no_delete", "no_invite", "expired", "suspended", "owner_only"]);
 
@@ -12,7 +16,7 @@ function parseFault(f: Record<string, unknown>): FaultSpec {
   if (typeof f.target !== "string" || f.target === "") throw new HttpError(400, "invalid_request", "target is required");
   const spec: FaultSpec = { target: f.target };
   if (f.code !== undefined) {
-    if (typeof f.code !== "string" || !(f.code in FAULT_CODES)) throw new HttpError(400, "invalid_request", `code must be one of ${Object.keys(FAULT_CODES).join(", ")}`);
+    if (typeof f.code !== "string" || !Object.hasOwn(FAULT_CODES, f.code)) throw new HttpError(400, "invalid_request", `code must be one of ${Object.keys(FAULT_CODES).join(", ")}`);
     spec.code = f.code as FaultSpec["code"];
   }
   if (f.denyReason !== undefined) {
@@ -46,7 +50,10 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
   switch (route) {
     case "POST /__test/reset": {
       const f = await readFields(req);
-      const today = typeof f.today === "string" && /^\d{4}-\d{2}-\d{2}$/.test(f.today) ? f.today : undefined;
+      if (f.today !== undefined && (typeof f.today !== "string" || !isCalendarDate(f.today))) {
+        throw new HttpError(400, "invalid_request", "today must be a date written YYYY-MM-DD");
+      }
+      const today = f.today as string | undefined;
       app.reset(today);
       return sendJson(res, 200, { ok: true, today: today ?? app.today() });
     }
@@ -78,13 +85,20 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
     }
     case "POST /__test/clock": {
       const f = await readFields(req);
-      if (typeof f.advanceMs !== "number" || f.advanceMs < 0) throw new HttpError(400, "invalid_request", "advanceMs must be a non-negative number");
+      if (typeof f.advanceMs !== "number" || !(f.advanceMs >= 0 && app.clockOffsetMs + f.advanceMs <= MAX_CLOCK_OFFSET_MS)) {
+        throw new HttpError(400, "invalid_request", `advanceMs must be a number from 0 to ${MAX_CLOCK_OFFSET_MS - app.clockOffsetMs}`);
+      }
       app.clockOffsetMs += f.advanceMs;
       return sendJson(res, 200, { offsetMs: app.clockOffsetMs, now: new Date(app.now()).toISOString() });
     }
     case "POST /__test/settings": {
       const f = await readFields(req);
-      if (typeof f.deletionReauthAfterMs === "number") app.deletionReauthAfterMs = f.deletionReauthAfterMs;
+      if (f.deletionReauthAfterMs !== undefined) {
+        if (typeof f.deletionReauthAfterMs !== "number" || !Number.isFinite(f.deletionReauthAfterMs) || f.deletionReauthAfterMs < 0) {
+          throw new HttpError(400, "invalid_request", "deletionReauthAfterMs must be a non-negative number");
+        }
+        app.deletionReauthAfterMs = f.deletionReauthAfterMs;
+      }
       return sendJson(res, 200, { deletionReauthAfterMs: app.deletionReauthAfterMs });
     }
     case "GET /__test/invitations":
