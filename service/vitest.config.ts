@@ -6,5 +6,10 @@ export default defineConfig({
     environment: "node",
     testTimeout: 20_000,
     hookTimeout: 20_000,
+    // Every test runs against both stores: the in-memory one the test suites use, and the data file a person's runs keep.
+    projects: [
+      { extends: true, test: { name: "memory store" } },
+      { extends: true, test: { name: "file store", env: { STAND_IN_STORE: "file" } } },
+    ],
   },
 });

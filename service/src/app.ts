@@ -1,8 +1,9 @@
-import { generateKeyPairSync } from "node:crypto";
+import { createPrivateKey, generateKeyPairSync, type JsonWebKey, type KeyObject } from "node:crypto";
 import { DesktopCodes } from "./auth/desktopCodes";
 import { MagicLinks } from "./auth/magicLinks";
 import { Sessions } from "./auth/sessions";
 import { dateInZone } from "./lib/time";
+import { Store, type Collection, type DataLocation } from "./store/database";
 import { SEED_ZONE, seed } from "./store/seed";
 import { emptyState, type State } from "./store/state";
 import { Faults } from "./testControl/faults";
@@ -21,6 +22,10 @@ export interface StandInOptions {
   webOrigin: string;
   /** The seed's "today" (YYYY-MM-DD in the seed zone); absent: the real today. */
   today?: string;
+  /** Where the records live; tests keep them in memory, a fresh store per process. */
+  data: DataLocation;
+  /** Throw away what the data folder holds and seed again. */
+  reset?: boolean;
 }
 
 export const defaultOptions: StandInOptions = {
@@ -29,9 +34,10 @@ export const defaultOptions: StandInOptions = {
   allowedOrigins: ["http://127.0.0.1:4173", "http://localhost:4173", "http://127.0.0.1:5173"],
   appSchemes: ["app"],
   webOrigin: "http://127.0.0.1:4173",
+  data: { kind: "memory" },
 };
 
-/** Everything the stand-in holds in memory. */
+/** Everything the stand-in holds: its records (in memory, saved to the store) and the test-control switches. */
 export class StandIn {
   state: State = emptyState();
   readonly sessions = new Sessions();
@@ -45,7 +51,7 @@ export class StandIn {
   deletionReauthAfterMs = 24 * 3_600_000;
   /** Users with a review code instead of e-mailed links: e-mail to code. */
   readonly reviewCodes = new Map<string, string>([["review@pellory.test", "424242"]]);
-  readonly pushKeys = makePushKeys();
+  pushKeys = makePushKeys();
   /** Provider connections started and not yet finished, by their state value. */
   readonly connectStarts = new Map<string, ConnectStartRecord>();
   /** Activity exports waiting to be downloaded, by their one-time address token. */
@@ -57,8 +63,24 @@ export class StandIn {
   /** Filled by the HTTP layer once it listens. */
   baseUrl = "";
 
+  readonly store: Store;
+
   constructor(readonly options: StandInOptions) {
-    this.reset();
+    this.store = Store.open(options.data, this.collections(), { reset: options.reset });
+    if (this.store.fresh) {
+      this.reset();
+      this.store.save();
+    }
+  }
+
+  /** Writes what the requests so far changed; on failure memory goes back to what the store holds. */
+  save(): void {
+    try {
+      this.store.save();
+    } catch (e) {
+      this.store.revert();
+      throw e;
+    }
   }
 
   now(): number {
@@ -84,6 +106,53 @@ export class StandIn {
     seed(this.state, today ?? this.today(), this.now());
   }
 
+  /** Every record kind the store keeps, each in a table of its own. */
+  private collections(): Collection[] {
+    const map = <V>(table: string, get: () => Map<string, V>): Collection => ({
+      table,
+      entries: () => get().entries(),
+      restore: (rows) => { const m = get(); m.clear(); for (const [k, v] of rows) m.set(k, v as V); },
+    });
+    // Lists keep their order in the key: the audit chain and the outbox are read in order.
+    const list = <V>(table: string, get: () => V[]): Collection => ({
+      table,
+      entries: () => get().map((v, i) => [String(i).padStart(9, "0"), v] as const),
+      restore: (rows) => { const l = get(); l.length = 0; l.push(...rows.map(([, v]) => v as V)); },
+    });
+    const st = () => this.state;
+    return [
+      map("users", () => st().users), map("connections", () => st().connections), map("calendars", () => st().calendars),
+      map("calendar_sets", () => st().sets), map("events", () => st().events), map("delegations", () => st().delegations),
+      map("grants", () => st().grants), map("proposals", () => st().proposals), map("notifications", () => st().notifications),
+      map("notification_prefs", () => st().prefs), map("push_subscriptions", () => st().push), map("write_results", () => st().writes),
+      map("invitations", () => st().invitations), map("pending_deletions", () => st().deletions),
+      map("suspensions", () => st().suspensions), map("undo_log", () => st().undoLog),
+      list("audit_events", () => st().audit), list("account_exports", () => st().exports), list("outbox", () => st().outbox),
+      {
+        table: "undone_changes",
+        entries: () => [...st().undone].map((id) => [id, true] as const),
+        restore: (rows) => { st().undone.clear(); for (const [id] of rows) st().undone.add(id); },
+      },
+      map("sessions", () => this.sessions.byDigest), map("desktop_codes", () => this.desktopCodes.pending),
+      map("magic_links", () => this.magicLinks.pending), map("spent_magic_links", () => this.magicLinks.spent),
+      list("sent_mail", () => this.magicLinks.mailbox), map("connect_starts", () => this.connectStarts),
+      map("audit_exports", () => this.auditExports), map("social_flows", () => this.socialFlows),
+      map("export_downloads", () => this.exportDownloads),
+      {
+        table: "counters",
+        entries: () => [["etag", st().etagCounter], ["push_keys", { publicKey: this.pushKeys.publicKey, privateKey: this.pushKeys.privateJwk }]],
+        restore: (rows) => {
+          const values = new Map(rows);
+          st().etagCounter = Number(values.get("etag") ?? 0);
+          const keys = values.get("push_keys") as { publicKey: string; privateKey: JsonWebKey } | undefined;
+          if (keys) {
+            this.pushKeys = { publicKey: keys.publicKey, privateKey: createPrivateKey({ key: keys.privateKey, format: "jwk" }), privateJwk: keys.privateKey };
+          }
+        },
+      },
+    ];
+  }
+
   userByEmail(email: string) {
     const e = email.trim().toLowerCase();
     return [...this.state.users.values()].find((u) => u.email.toLowerCase() === e) ?? null;
@@ -91,10 +160,10 @@ export class StandIn {
 }
 
 /** A P-256 key pair for web push; the public half as an uncompressed point in base64url. */
-function makePushKeys() {
+function makePushKeys(): { publicKey: string; privateKey: KeyObject; privateJwk: JsonWebKey } {
   const { publicKey, privateKey } = generateKeyPairSync("ec", { namedCurve: "prime256v1" });
   const jwk = publicKey.export({ format: "jwk" });
   const x = Buffer.from(jwk.x ?? "", "base64url");
   const y = Buffer.from(jwk.y ?? "", "base64url");
-  return { publicKey: Buffer.concat([Buffer.from([4]), x, y]).toString("base64url"), privateKey };
+  return { publicKey: Buffer.concat([Buffer.from([4]), x, y]).toString("base64url"), privateKey, privateJwk: privateKey.export({ format: "jwk" }) };
 }

@@ -1,10 +1,15 @@
+import { homedir } from "node:os";
+import { isAbsolute, join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { defaultOptions } from "./app";
+import { DATA_FILE, DataFileError, type DataLocation } from "./store/database";
 import { isCalendarDate } from "./lib/time";
-import { startStandIn } from "./server";
+import { ListenError, startStandIn } from "./server";
 
 const usage = `usage: npm run start --workspace service -- [--port N] [--test-control] [--today YYYY-MM-DD]
-  [--allow-origin ORIGIN]... [--app-scheme SCHEME]... [--web-origin ORIGIN]`;
+  [--data DIR | --memory] [--reset] [--allow-origin ORIGIN]... [--app-scheme SCHEME]... [--web-origin ORIGIN]
+  Records are kept in DIR (default $XDG_DATA_HOME/pellory-stand-in; in memory with --test-control
+  unless --data is given); --reset throws them away and seeds again.`;
 
 function fail(message: string): never {
   console.error(`stand-in: ${message}\n${usage}`);
@@ -21,6 +26,9 @@ try {
       "allow-origin": { type: "string", multiple: true },
       "app-scheme": { type: "string", multiple: true },
       "web-origin": { type: "string" },
+      data: { type: "string" },
+      memory: { type: "boolean", default: false },
+      reset: { type: "boolean", default: false },
       help: { type: "boolean", default: false },
     },
     strict: true,
@@ -33,6 +41,20 @@ const port = Number(values.port);
 if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`bad --port ${values.port}`);
 if (values.today !== undefined && !isCalendarDate(values.today)) fail(`bad --today ${values.today}`);
 
+if (values.memory && values.data !== undefined) fail("--data and --memory exclude each other");
+if (values.data !== undefined && values.data.trim() === "") fail("--data needs a folder");
+
+/** The XDG data folder (a relative XDG_DATA_HOME is ignored, as the XDG rules say). */
+function xdgDataHome(): string {
+  const env = process.env.XDG_DATA_HOME;
+  return env && isAbsolute(env) ? env : join(homedir(), ".local", "share");
+}
+
+// Test runs start many stand-ins side by side: with test control they keep to memory unless told otherwise.
+const data: DataLocation = values.memory || (values["test-control"] && values.data === undefined)
+  ? { kind: "memory" }
+  : { kind: "dir", dir: resolve(values.data ?? join(xdgDataHome(), "pellory-stand-in")) };
+
 const running = await startStandIn({
   port,
   testControl: values["test-control"],
@@ -40,9 +62,17 @@ const running = await startStandIn({
   allowedOrigins: [...defaultOptions.allowedOrigins, ...(values["allow-origin"] ?? [])],
   appSchemes: values["app-scheme"] ?? defaultOptions.appSchemes,
   webOrigin: values["web-origin"] ?? defaultOptions.webOrigin,
-}).catch((e: unknown) => fail(`could not listen on 127.0.0.1:${port}: ${(e as Error).message}`));
+  data,
+  reset: values.reset,
+}).catch((e: unknown) => {
+  if (e instanceof ListenError) return fail(`could not listen on 127.0.0.1:${port}: ${e.message}`);
+  // A data file it cannot use, or a folder it cannot write: one line that says which and what to do.
+  console.error(`stand-in: ${e instanceof DataFileError ? e.message : `could not open the data folder: ${(e as Error).message}`}`);
+  process.exit(1);
+});
 
-console.log(`stand-in service listening on ${running.url}${values["test-control"] ? " (test control on)" : ""}; signed-in user alex@pellory.test`);
+const where = data.kind === "memory" ? "data in memory" : `data in ${join(data.dir, DATA_FILE)}${running.app.store.fresh ? " (seeded now)" : ""}`;
+console.log(`stand-in service listening on ${running.url}${values["test-control"] ? " (test control on)" : ""}; ${where}; signed-in user alex@pellory.test`);
 
 let stopping = false;
 const stop = (signal: string) => {

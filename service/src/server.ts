@@ -13,6 +13,9 @@ import { FAULT_CODES } from "./testControl/faults";
 import { appRouter } from "./trpc/router";
 import type { Context } from "./trpc/init";
 
+/** The port could not be had; the store was closed again. */
+export class ListenError extends Error {}
+
 export interface RunningStandIn {
   app: StandIn;
   url: string;
@@ -55,6 +58,34 @@ function requestUrl(req: IncomingMessage): URL {
   }
 }
 
+/**
+ * Whatever a request changed is in the store before the first byte of its answer leaves, so a
+ * client never sees a success that a crash would take back. A save that fails drops the answer.
+ */
+function saveBeforeAnswering(app: StandIn, res: ServerResponse): void {
+  const writeHead = res.writeHead;
+  const end = res.end;
+  const saved = (): boolean => {
+    try {
+      app.save();
+      return true;
+    } catch (e) {
+      console.error(`stand-in: could not save to ${app.store.file ?? "memory"}: ${(e as Error).message}`);
+      res.socket?.destroy();
+      return false;
+    }
+  };
+  res.writeHead = function (this: ServerResponse, ...args: unknown[]) {
+    if (!saved()) return this;
+    return (writeHead as (...a: unknown[]) => ServerResponse).apply(this, args);
+  } as typeof res.writeHead;
+  // An answer streamed in parts (a tRPC batch) may carry later changes.
+  res.end = function (this: ServerResponse, ...args: unknown[]) {
+    if (this.headersSent && !saved()) return this;
+    return (end as (...a: unknown[]) => ServerResponse).apply(this, args);
+  } as typeof res.end;
+}
+
 export async function startStandIn(overrides: Partial<StandInOptions> = {}): Promise<RunningStandIn> {
   const options: StandInOptions = { ...defaultOptions, ...overrides };
   const app = new StandIn(options);
@@ -70,6 +101,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
 
   const sockets = new Set<Socket>();
   const handle = async (req: IncomingMessage, res: ServerResponse) => {
+    saveBeforeAnswering(app, res);
     const url = requestUrl(req);
     const corsOk = applyCors(app, req, res);
     if (req.method === "OPTIONS") {
@@ -143,6 +175,9 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
     server.listen(options.port, "127.0.0.1", () => resolve());
+  }).catch((e: unknown) => {
+    app.store.close();
+    throw new ListenError((e as Error).message);
   });
   const port = (server.address() as AddressInfo).port;
   const url = `http://127.0.0.1:${port}`;
@@ -150,7 +185,16 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
   return {
     app, url, port,
     close: () => new Promise<void>((resolve) => {
-      server.close(() => resolve());
+      server.close(() => {
+        try {
+          app.save();
+        } catch (e) {
+          console.error(`stand-in: could not save to ${app.store.file ?? "memory"}: ${(e as Error).message}`);
+        } finally {
+          app.store.close();
+          resolve();
+        }
+      });
       for (const s of sockets) s.destroy();
     }),
   };

@@ -1,10 +1,25 @@
 import { createHash, randomBytes } from "node:crypto";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { StandInOptions } from "../src/app";
 import { startStandIn, type RunningStandIn } from "../src/server";
 
 export const TODAY = "2026-03-04"; // a Wednesday, before the spring clock change in Chicago
 
-export async function start(): Promise<RunningStandIn> {
-  return startStandIn({ port: 0, testControl: true, today: TODAY });
+/** A fresh data folder, removed again by the returned function. */
+export function tempDataDir(): { dir: string; remove(): void } {
+  const dir = mkdtempSync(join(tmpdir(), "pellory-stand-in-test-"));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+/** A stand-in with test control, its store in memory or (STAND_IN_STORE=file) in a data file of its own. */
+export async function start(overrides: Partial<StandInOptions> = {}): Promise<RunningStandIn> {
+  if (process.env.STAND_IN_STORE !== "file") return startStandIn({ port: 0, testControl: true, today: TODAY, ...overrides });
+  const folder = tempDataDir();
+  const running = await startStandIn({ port: 0, testControl: true, today: TODAY, data: { kind: "dir", dir: folder.dir }, ...overrides })
+    .catch((e: unknown) => { folder.remove(); throw e; });
+  return { ...running, close: async () => { await running.close(); folder.remove(); } };
 }
 
 export interface Answer { status: number; body: any }

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startStandIn, type RunningStandIn } from "../src/server";
+import type { RunningStandIn } from "../src/server";
 import { control, mutate, query, start, tokenFor } from "./harness";
 
 let svc: RunningStandIn;
@@ -42,8 +42,13 @@ describe("HTTP surface", () => {
     }
   });
 
+  it("keeps its records in the store this run asked for", () => {
+    if (process.env.STAND_IN_STORE === "file") expect(svc.app.store.file).toMatch(/stand-in\.sqlite$/);
+    else expect(svc.app.store.file).toBeNull();
+  });
+
   it("has no test control unless started for tests", async () => {
-    const plain = await startStandIn({ port: 0, testControl: false });
+    const plain = await start({ testControl: false });
     try {
       expect((await fetch(`${plain.url}/__test/reset`, { method: "POST" })).status).toBe(404);
     } finally {

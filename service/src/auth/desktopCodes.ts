@@ -4,7 +4,7 @@ export const DESKTOP_CODE_MS = 5 * 60_000;
 export const CODE_CHALLENGE = /^[A-Za-z0-9_-]{43}$/;
 export const CODE_VERIFIER = /^[A-Za-z0-9._~-]{43,128}$/;
 
-interface PendingCode {
+export interface PendingCode {
   challenge: string;
   userId: string;
   expiresAt: number;
@@ -16,7 +16,8 @@ export type ExchangeOutcome =
 
 /** One-time sign-in codes bound to a PKCE challenge. Codes are kept only as digests. */
 export class DesktopCodes {
-  private readonly pending = new Map<string, PendingCode>();
+  /** Kept by the store; only this class changes it. */
+  readonly pending = new Map<string, PendingCode>();
 
   issue(userId: string, challenge: string, nowMs: number): { code: string; expiresAt: number } {
     const code = secretToken(32);

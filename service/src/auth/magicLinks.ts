@@ -2,7 +2,7 @@ import { secretToken, sha256Hex } from "../lib/ids";
 
 export const MAGIC_LINK_MS = 10 * 60_000;
 
-interface PendingLink {
+export interface PendingLink {
   email: string;
   callbackURL: string;
   errorCallbackURL: string | null;
@@ -22,8 +22,9 @@ export type Redemption =
 
 /** E-mailed sign-in links: one use, ten minutes. The "mailbox" is readable only through test control. */
 export class MagicLinks {
-  private readonly pending = new Map<string, PendingLink>();
-  private readonly spent = new Map<string, PendingLink>();
+  // Kept by the store; only this class changes them.
+  readonly pending = new Map<string, PendingLink>();
+  readonly spent = new Map<string, PendingLink>();
   readonly mailbox: SentMail[] = [];
 
   issue(email: string, callbackURL: string, errorCallbackURL: string | null, nowMs: number): string {

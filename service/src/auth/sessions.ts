@@ -11,7 +11,8 @@ export interface Session {
 
 /** Session tokens, kept only as digests. */
 export class Sessions {
-  private readonly byDigest = new Map<string, Session>();
+  /** Kept by the store; only this class changes it. */
+  readonly byDigest = new Map<string, Session>();
 
   create(userId: string, nowMs: number): { token: string; session: Session } {
     const token = secretToken(32);

@@ -12,6 +12,7 @@ import { CalendarItem, CalendarSet, Connection, ConnectStart, SyncNowResult } fr
 import type { StandIn } from "../app";
 import type { ConnectStartRecord } from "../store/types";
 import { notFound, ok, requireAccess, requireOwner } from "./helpers";
+import { flushOutbox } from "./writes";
 
 /** The calendars of a principal that the viewer may see, with the viewer's rights on each. */
 export function visibleCalendars(app: StandIn, viewerId: string, principalId: string) {
@@ -124,13 +125,6 @@ function setStatus(app: StandIn, userId: string, connectionId: string, action: "
     before: null, after: { status: c.status }, commandId: null, proposalId: null, undoOfAuditEventId: null,
   });
   return ok;
-}
-
-/** Writes held while a connection could not reach its provider go out once it can. */
-export function flushOutbox(app: StandIn, connectionId: string): void {
-  const due = app.state.outbox.filter((o) => o.connectionId === connectionId);
-  app.state.outbox = app.state.outbox.filter((o) => o.connectionId !== connectionId);
-  for (const o of due) o.apply();
 }
 
 export const setsRouter = router({

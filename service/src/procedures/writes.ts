@@ -4,7 +4,7 @@ import { addDays, daysBetween, parseInstant, toInstant } from "../lib/time";
 import { VISIBILITY_RANK, grantFor, hiddenByFilters, type PrincipalAccess } from "../store/access";
 import { truncateRule } from "../store/recurrence";
 import { contentHashOf } from "../store/seed";
-import { appendAudit, nextEtag, type State } from "../store/state";
+import { appendAudit, nextEtag, type OutboxChange, type State, type UndoEntry } from "../store/state";
 import type { Attendee, EventTime, Grant, Proposal, StoredEvent, WriteResult } from "../store/types";
 import { instanceIdOf, materialise, timeKey, timeMs, type Materialised } from "../store/views";
 import type { EventDraftT, EventPatchT } from "../schemas";
@@ -15,14 +15,7 @@ import { notFound, requireAccess } from "./helpers";
 const DAY = 86_400_000;
 
 /** A change ready to run: what it touches, and how to run it. */
-export interface Change {
-  op: "create" | "update" | "move" | "delete";
-  scope: "instance" | "following" | "series";
-  calendarId: string;
-  targetEventId: string | null;
-  targetInstanceId: string | null;
-  payload: unknown;
-}
+export type Change = OutboxChange;
 
 export interface Target {
   record: StoredEvent;
@@ -30,19 +23,6 @@ export interface Target {
   occurrence: Materialised | null;
 }
 
-/** What an applied change leaves for undo: the records as they were, and the records it made. */
-interface UndoEntry {
-  restore: StoredEvent[];
-  created: string[];
-  /** Etags the touched records carried right after the change. */
-  etagsAfter: Map<string, string | null>;
-}
-const undoLogs = new WeakMap<State, Map<string, UndoEntry>>();
-function undoLog(state: State): Map<string, UndoEntry> {
-  let m = undoLogs.get(state);
-  if (!m) undoLogs.set(state, (m = new Map()));
-  return m;
-}
 
 function clone(e: StoredEvent): StoredEvent {
   return structuredClone(e);
@@ -127,8 +107,8 @@ export function applyChange(app: StandIn, principalId: string, change: Change, a
   const created: string[] = [];
   const saveBefore = (e: StoredEvent) => { if (!restore.some((r) => r.id === e.id) && !created.includes(e.id)) restore.push(clone(e)); };
   const finish = (primary: StoredEvent, before: StoredEvent | null): Applied => {
-    const etagsAfter = new Map<string, string | null>();
-    for (const id of [...restore.map((r) => r.id), ...created]) etagsAfter.set(id, state.events.get(id)?.providerIds.etag ?? null);
+    const etagsAfter: Record<string, string | null> = {};
+    for (const id of [...restore.map((r) => r.id), ...created]) etagsAfter[id] = state.events.get(id)?.providerIds.etag ?? null;
     return { eventId: primary.id, primary, before, undo: { restore, created, etagsAfter } };
   };
 
@@ -273,6 +253,17 @@ export function applyChange(app: StandIn, principalId: string, change: Change, a
 
 const AUDIT_ACTION = { create: "event.create", update: "event.update", move: "event.move", delete: "event.delete" } as const;
 
+/** Sends the writes held for a connection now that it reaches its provider again. */
+export function flushOutbox(app: StandIn, connectionId: string): void {
+  const due = app.state.outbox.filter((o) => o.connectionId === connectionId);
+  app.state.outbox = app.state.outbox.filter((o) => o.connectionId !== connectionId);
+  for (const o of due) {
+    try {
+      commit(app, o.principalId, o.change, o.viewerId, o.delegationId, null);
+    } catch { /* the target went away meanwhile */ }
+  }
+}
+
 /** Applies a change now, records it in the audit chain, and answers `applied`. */
 export function commit(app: StandIn, principalId: string, change: Change, actorId: string, delegationId: string | null,
   proposalId: string | null): { result: WriteResult; applied: Applied } {
@@ -282,7 +273,7 @@ export function commit(app: StandIn, principalId: string, change: Change, actorI
     actorType: "user", actorId, delegationId, action: AUDIT_ACTION[change.op], target: { type: "event", id: applied.eventId },
     before: auditSnapshot(applied.before), after: auditSnapshot(app.state.events.get(applied.eventId)), commandId, proposalId, undoOfAuditEventId: null,
   });
-  undoLog(app.state).set(a.id, applied.undo);
+  app.state.undoLog.set(a.id, applied.undo);
   return { result: { kind: "applied", id: commandId, eventId: applied.eventId }, applied };
 }
 
@@ -367,10 +358,8 @@ export function write(app: StandIn, req: WriteRequest): WriteResult {
     const delegationId = access.kind === "delegate" ? access.delegation.id : null;
     if (conn && conn.status !== "active" && conn.status !== "rate_limited") {
       const commandId = newId(app.now());
-      const change = structuredClone(req.change);
       app.state.outbox.push({
-        commandId, connectionId: conn.id,
-        apply: () => { try { commit(app, req.principalId, change, req.viewerId, delegationId, null); } catch { /* the target went away meanwhile */ } },
+        commandId, connectionId: conn.id, principalId: req.principalId, viewerId: req.viewerId, delegationId, change: structuredClone(req.change),
       });
       result = { kind: "queued", id: commandId, eventId: req.change.op === "create" ? null : target!.record.id, reason: "outbox" };
     } else {
@@ -393,9 +382,9 @@ export function undo(app: StandIn, viewerId: string, principalId: string, auditE
   if (!UNDOABLE.has(a.action)) throw new TRPCError({ code: "BAD_REQUEST", message: "This change can’t be undone." });
   if (access.kind !== "owner" && a.actorId !== viewerId) throw deny("owner_only", "Only the owner or the person who made a change can undo it.");
   if (app.state.undone.has(a.id)) throw new TRPCError({ code: "CONFLICT", message: "This change was already undone." });
-  const entry = undoLog(app.state).get(a.id);
+  const entry = app.state.undoLog.get(a.id);
   if (!entry) throw new TRPCError({ code: "BAD_REQUEST", message: "This change can’t be undone." });
-  for (const [id, etag] of entry.etagsAfter) {
+  for (const [id, etag] of Object.entries(entry.etagsAfter)) {
     if ((app.state.events.get(id)?.providerIds.etag ?? null) !== etag) {
       throw new TRPCError({ code: "CONFLICT", message: "The event changed since; it can’t be undone." });
     }

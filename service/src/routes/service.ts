@@ -4,7 +4,8 @@ import { newId, secretToken } from "../lib/ids";
 import { parseInstant, toInstant } from "../lib/time";
 import { HttpError, decodeComponent, escapeHtml, page, readFields, redirect, sendHtml, sendJson, sessionTokenOf } from "../http/util";
 import { auditRows } from "../procedures/inbox";
-import { beginConnectStart, flushOutbox } from "../procedures/library";
+import { beginConnectStart } from "../procedures/library";
+import { flushOutbox } from "../procedures/writes";
 import { makeCalendar, makeConnection } from "../store/seed";
 import { appendAudit } from "../store/state";
 

@@ -5,11 +5,32 @@ import type {
   NotificationPrefs, PendingDeletion, Proposal, PushSubscription, StoredEvent, User, WriteResult,
 } from "./types";
 
-/** A write held back because its connection cannot reach the provider. */
+/** A write held back because its connection cannot reach the provider: the change and who made it. */
 export interface OutboxEntry {
   commandId: string;
   connectionId: string;
-  apply: () => void;
+  principalId: string;
+  viewerId: string;
+  delegationId: string | null;
+  change: OutboxChange;
+}
+
+/** A change to events as the write path runs it. */
+export interface OutboxChange {
+  op: "create" | "update" | "move" | "delete";
+  scope: "instance" | "following" | "series";
+  calendarId: string;
+  targetEventId: string | null;
+  targetInstanceId: string | null;
+  payload: unknown;
+}
+
+/** What an applied change leaves for undo: the records as they were, and the records it made. */
+export interface UndoEntry {
+  restore: StoredEvent[];
+  created: string[];
+  /** Etags the touched records carried right after the change, by record id. */
+  etagsAfter: Record<string, string | null>;
 }
 
 export interface Invitation {
@@ -40,6 +61,8 @@ export interface State {
   undone: Set<string>;
   /** Why each suspended delegation is suspended. */
   suspensions: Map<string, "owner" | "account_deletion">;
+  /** How to undo each applied change, by its audit event. */
+  undoLog: Map<string, UndoEntry>;
   etagCounter: number;
 }
 
@@ -48,7 +71,7 @@ export function emptyState(): State {
     users: new Map(), connections: new Map(), calendars: new Map(), sets: new Map(), events: new Map(),
     delegations: new Map(), grants: new Map(), proposals: new Map(), notifications: new Map(),
     prefs: new Map(), push: new Map(), audit: [], writes: new Map(), outbox: [], invitations: new Map(),
-    exports: [], deletions: new Map(), undone: new Set(), suspensions: new Map(), etagCounter: 0,
+    exports: [], deletions: new Map(), undone: new Set(), suspensions: new Map(), undoLog: new Map(), etagCounter: 0,
   };
 }
 
