@@ -1,4 +1,4 @@
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
@@ -9,7 +9,8 @@ export default defineConfig({
     // Every test runs against both stores: the in-memory one the test suites use, and the data file a person's runs keep.
     projects: [
       { extends: true, test: { name: "memory store" } },
-      { extends: true, test: { name: "file store", env: { STAND_IN_STORE: "file" } } },
+      // The restart tests run stand-in processes on data folders of their own whichever store the rest use.
+      { extends: true, test: { name: "file store", env: { STAND_IN_STORE: "file" }, exclude: [...configDefaults.exclude, "test/restart.test.ts"] } },
     ],
   },
 });

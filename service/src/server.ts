@@ -9,7 +9,7 @@ import { handleServiceRoutes } from "./routes/service";
 import { SESSION_COOKIE } from "./auth/sessions";
 import { bearerDigest } from "./testControl/recorder";
 import { handleTestControl } from "./testControl/routes";
-import { FAULT_CODES } from "./testControl/faults";
+import { FAULT_CODES, TakenFaults } from "./testControl/faults";
 import { appRouter } from "./trpc/router";
 import type { Context } from "./trpc/init";
 
@@ -95,10 +95,14 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
     createContext: ({ req }): Context => {
       const token = sessionTokenOf(req);
       const session = app.sessions.get(token, app.now());
-      return { app, req, userId: session && app.state.users.has(session.userId) ? session.userId : null, sessionToken: token };
+      return {
+        app, req, userId: session && app.state.users.has(session.userId) ? session.userId : null, sessionToken: token,
+        faults: takenFaults.get(req) ?? new TakenFaults(app.faults, []),
+      };
     },
   });
 
+  const takenFaults = new WeakMap<IncomingMessage, TakenFaults>();
   const sockets = new Set<Socket>();
   const handle = async (req: IncomingMessage, res: ServerResponse) => {
     saveBeforeAnswering(app, res);
@@ -143,6 +147,9 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
         req.socket.destroy();
         return;
       }
+      const taken = new TakenFaults(app.faults, procedures.filter((p) => Object.hasOwn(appRouter._def.procedures, p)));
+      if (taken.delayMs) await sleep(taken.delayMs);
+      takenFaults.set(req, taken);
       req.url = path + url.search;
       trpc(req, res);
       return;
@@ -150,6 +157,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
     const fault = app.faults.take(path, false);
     if (fault) {
       if (fault.delayMs) await sleep(fault.delayMs);
+      if (fault.kill) process.kill(process.pid, "SIGKILL");
       if (fault.drop) { req.socket.destroy(); return; }
       if (fault.code) throw new HttpError(FAULT_CODES[fault.code], fault.code.toLowerCase(), fault.message ?? `injected ${fault.code}`);
     }

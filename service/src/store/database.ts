@@ -63,12 +63,12 @@ export class Store {
       db = new Database(file);
       // One stand-in per file: memory is the working copy, so a second process would overwrite the first one's work.
       db.pragma("locking_mode = EXCLUSIVE");
-      db.pragma("journal_mode = WAL");
-      db.pragma("synchronous = NORMAL");
+      // Nothing is written before the file proves to be ours: a refused file stays as it was.
       const appId = db.pragma("application_id", { simple: true }) as number;
       const version = db.pragma("user_version", { simple: true }) as number;
       const tables = db.prepare("SELECT count(*) AS n FROM sqlite_master").get() as { n: number };
       if (appId === 0 && version === 0 && tables.n === 0) {
+        useWal(db);
         createSchema(db, collections);
         chmodSync(file, 0o600);
         return new Store(db, collections, true, file);
@@ -78,8 +78,9 @@ export class Store {
         throw new DataFileError(`The data file ${file} was written by a newer stand-in (schema ${version}; this one reads ${SCHEMA_VERSION}). ${fix}`);
       }
       if (version < SCHEMA_VERSION) throw new DataFileError(`The data file ${file} is from an older stand-in (schema ${version}). ${fix}`);
-      const check = db.pragma("quick_check", { simple: true });
-      if (check !== "ok") throw new DataFileError(`The data file ${file} is damaged (${String(check)}). ${fix}`);
+      const check = String(db.pragma("quick_check(1)", { simple: true }));
+      if (check !== "ok") throw new DataFileError(`The data file ${file} is damaged (${check.replace(/[\s*]+/g, " ").trim().slice(0, 160)}). ${fix}`);
+      useWal(db);
       const store = new Store(db, collections, false, file);
       store.load();
       return store;
@@ -145,6 +146,11 @@ export class Store {
   close(): void {
     if (this.db.open) this.db.close();
   }
+}
+
+function useWal(db: Database.Database): void {
+  db.pragma("journal_mode = WAL");
+  db.pragma("synchronous = NORMAL");
 }
 
 function createSchema(db: Database.Database, collections: Collection[]): void {

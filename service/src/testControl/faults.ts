@@ -18,6 +18,8 @@ export interface FaultSpec {
   delayMs?: number;
   /** Close the connection without an answer. */
   drop?: boolean;
+  /** End the service process at once, as SIGKILL would, when the call is reached (for crash tests on a process of its own). */
+  kill?: boolean;
   /** How many requests it affects; absent: until cleared. */
   times?: number;
 }
@@ -57,5 +59,32 @@ export class Faults {
 
   clear(): void {
     this.list = [];
+  }
+}
+
+/**
+ * The faults of one request's calls, taken before any call runs. A batch then waits out its delays
+ * before it starts, so no other request is answered while half of its calls have run.
+ */
+export class TakenFaults {
+  private readonly byPath = new Map<string, Fault[]>();
+
+  constructor(faults: Faults, paths: readonly string[]) {
+    for (const p of paths) {
+      const f = faults.take(p, true);
+      if (!f) continue;
+      const list = this.byPath.get(p) ?? [];
+      list.push(f);
+      this.byPath.set(p, list);
+    }
+  }
+
+  get delayMs(): number {
+    return Math.max(0, ...[...this.byPath.values()].flat().map((f) => f.delayMs ?? 0));
+  }
+
+  /** The next taken fault for a call of this procedure, in call order. */
+  next(path: string): Fault | null {
+    return this.byPath.get(path)?.shift() ?? null;
   }
 }

@@ -29,6 +29,7 @@ function parseFault(f: Record<string, unknown>): FaultSpec {
     spec.delayMs = f.delayMs;
   }
   if (f.drop === true) spec.drop = true;
+  if (f.kill === true) spec.kill = true;
   if (f.times !== undefined) {
     if (typeof f.times !== "number" || !Number.isInteger(f.times) || f.times < 1) throw new HttpError(400, "invalid_request", "times must be a positive integer");
     spec.times = f.times;

@@ -3,7 +3,7 @@ import type { IncomingMessage } from "node:http";
 import { denyReasonDataKey } from "../../../web/data/api/wire";
 import type { StandIn } from "../app";
 import type { DenyReason } from "../store/types";
-import { FAULT_CODES } from "../testControl/faults";
+import { FAULT_CODES, type TakenFaults } from "../testControl/faults";
 
 export interface Context {
   app: StandIn;
@@ -11,6 +11,8 @@ export interface Context {
   userId: string | null;
   /** The session token the request came with (bearer or cookie). */
   sessionToken: string | null;
+  /** Faults injected for this request's calls; their delays are over before any call runs. */
+  faults: TakenFaults;
 }
 
 /** Carries a deny reason from a refusal to the error formatter. */
@@ -47,13 +49,15 @@ const t = initTRPC.context<Context>().create({
 
 export const router = t.router;
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-/** Injected faults: a delay, then an error (with a deny reason when asked). */
+/** Injected faults: an error (with a deny reason when asked), after the delay the HTTP layer waited out. */
 const faults = t.middleware(async ({ ctx, path, next }) => {
-  const fault = ctx.app.faults.take(path, true);
+  const fault = ctx.faults.next(path);
   if (fault) {
-    if (fault.delayMs) await sleep(fault.delayMs);
+    if (fault.kill) {
+      // Once the other calls of its batch have run: a crash halfway through a request's work.
+      await new Promise((r) => setImmediate(r));
+      process.kill(process.pid, "SIGKILL");
+    }
     if (fault.denyReason) throw deny(fault.denyReason, fault.message);
     if (fault.code) {
       throw new TRPCError({ code: fault.code as keyof typeof FAULT_CODES, message: fault.message ?? `injected ${fault.code}` });
