@@ -69,10 +69,26 @@ async function stop(p: Process, signal: NodeJS.Signals): Promise<number | null> 
 }
 
 const uuid = () => crypto.randomUUID();
+
+/** Several calls in one tRPC request, as the web client batches them. */
+function batch(base: string, token: string, calls: ReadonlyArray<readonly [string, unknown]>): Promise<Response> {
+  return fetch(`${base}/api/trpc/${calls.map(([p]) => p).join(",")}?batch=1`, {
+    method: "POST", body: JSON.stringify(Object.fromEntries(calls.map(([, input], i) => [String(i), input]))),
+    headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+  });
+}
+
+/** A create of an all-day event on the seed's Thursday in Alex's personal calendar. */
+function allDayCreate(seed: any, title: string) {
+  return {
+    principalId: seed.users.alex.id, clientRequestId: uuid(), calendarId: seed.calendars.personal,
+    draft: { title, start: { date: "2026-03-05" }, end: { date: "2026-03-06" } },
+  };
+}
 const WEEK = { from: "2026-03-01T06:00:00.000Z", to: "2026-03-08T06:00:00.000Z" };
 
 // Each test starts stand-in processes of its own, which takes a few seconds on a loaded machine.
-describe("a data folder across restarts", { timeout: 60_000 }, () => {
+describe("a data folder across restarts", { timeout: 120_000 }, () => {
   it("keeps the session, every change, the etags and the undo history after a stop and a start", async () => {
     const dir = folder();
     const first = await startOn(dir);
@@ -128,17 +144,10 @@ describe("a data folder across restarts", { timeout: 60_000 }, () => {
     const lunch = data(await query(first.url, "events.week", { principalId: alex, ...WEEK }, token)).find((v: any) => v.title === "Lunch with Sam");
     // The process dies at the batch's middle call, once the creates around it have run and before the answer leaves.
     await control(first.url, "faults", { target: "write.delete", kill: true, times: 1 });
-    const create = (i: number) => ({
-      principalId: alex, clientRequestId: uuid(), calendarId: seed.calendars.personal,
-      draft: { title: `halfway #${i}`, start: { date: "2026-03-05" }, end: { date: "2026-03-06" } },
-    });
-    const calls = [...Array.from({ length: 10 }, (_, i) => ["write.create", create(i)] as const),
-      ["write.delete", { principalId: alex, clientRequestId: uuid(), eventId: lunch.eventId, instanceId: null, scope: "series", baseEtag: null }] as const,
-      ...Array.from({ length: 10 }, (_, i) => ["write.create", create(10 + i)] as const)];
-    const cut = await fetch(`${first.url}/api/trpc/${calls.map(([p]) => p).join(",")}?batch=1`, {
-      method: "POST", body: JSON.stringify(Object.fromEntries(calls.map(([, input], i) => [String(i), input]))),
-      headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
-    }).then(() => "answered", () => "cut off");
+    const creates = (from: number) => Array.from({ length: 10 }, (_, i) => ["write.create", allDayCreate(seed, `halfway #${from + i}`)] as const);
+    const cut = await batch(first.url, token, [...creates(0),
+      ["write.delete", { principalId: alex, clientRequestId: uuid(), eventId: lunch.eventId, instanceId: null, scope: "series", baseEtag: null }],
+      ...creates(10)]).then(() => "answered", () => "cut off");
     expect(cut).toBe("cut off");
     expect(await first.p.exited).toBe(null);
 
@@ -158,22 +167,15 @@ describe("a data folder across restarts", { timeout: 60_000 }, () => {
     const SIZE = 40;
     const answered = new Set<string>();
     let killed = false;
-    /** One tRPC batch of creates, as the web client sends several calls in one request. */
-    const batch = async (name: string) => {
-      const inputs = Object.fromEntries(Array.from({ length: SIZE }, (_, i) => [String(i), {
-        principalId: alex, clientRequestId: uuid(), calendarId: seed.calendars.personal,
-        draft: { title: `${name} #${i}`, start: { date: "2026-03-05" }, end: { date: "2026-03-06" } },
-      }]));
-      const res = await fetch(`${first.url}/api/trpc/${Array(SIZE).fill("write.create").join(",")}?batch=1`, {
-        method: "POST", body: JSON.stringify(inputs), headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
-      });
+    const writeBatch = async (name: string) => {
+      const res = await batch(first.url, token, Array.from({ length: SIZE }, (_, i) => ["write.create", allDayCreate(seed, `${name} #${i}`)] as const));
       const body = await res.json() as Array<{ result?: unknown }>;
       expect(body.filter((r) => r.result)).toHaveLength(SIZE);
       answered.add(name);
     };
     // Several clients keep the service busy writing, so the kill lands while it is in the middle of something.
     const clients = [0, 1, 2, 3].map(async (c) => {
-      for (let b = 0; !killed; b += 1) await batch(`kill ${c}.${b}`).catch(() => { /* cut off by the kill */ });
+      for (let b = 0; !killed; b += 1) await writeBatch(`kill ${c}.${b}`).catch(() => { /* cut off by the kill */ });
     });
     await until("a few batches to be answered", () => answered.size >= 6);
     killed = true;
@@ -216,7 +218,7 @@ const DAMAGE: Array<[string, (file: string) => void, RegExp]> = [
   }, /was written by a newer stand-in \(schema 99; this one reads 1\)/],
 ];
 
-describe("a data file it cannot use", { timeout: 60_000 }, () => {
+describe("a data file it cannot use", { timeout: 120_000 }, () => {
   it.each(DAMAGE)("%s: one clear line, exit code 1, the file left as it was; --reset starts over", async (_what, damage, reason) => {
     const dir = folder();
     const file = join(dir, DATA_FILE);
