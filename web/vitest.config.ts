@@ -2,7 +2,7 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
-    include: ["{platform,data,calendar,delegation,account}/**/*.test.{ts,tsx}"],
+    include: ["{contract,platform,data,calendar,delegation,account}/**/*.test.{ts,tsx}"],
     environment: "node",
     testTimeout: 20_000,
   },

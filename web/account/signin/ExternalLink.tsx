@@ -1,5 +1,5 @@
 import type { MouseEvent, ReactNode } from "react";
-import { safeLinkUrl } from "../../data/contract/links";
+import { safeLinkUrl } from "@pellory/contract";
 import { isShell, loadPlatform } from "../../platform/host";
 import { classNames, focusRing } from "../../platform/ui/classes";
 

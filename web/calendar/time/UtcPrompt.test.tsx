@@ -7,7 +7,7 @@ import { createTRPCOptionsProxy } from "@trpc/tanstack-react-query";
 import { createApiClient, type ApiClient, type AppRouter } from "../../data/api/client";
 import { TRPCProvider } from "../../data/api/binding";
 import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
-import type { Me, User } from "../../data/contract/principals";
+import type { Me, User } from "@pellory/contract";
 import { toastQueue } from "../../platform/toast/toast";
 import { useAdoptBrowserZone } from "./profile";
 import { UtcPrompt } from "./UtcPrompt";

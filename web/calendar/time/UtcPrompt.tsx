@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Globe } from "lucide-react";
-import type { User } from "../../data/contract/principals";
+import type { User } from "@pellory/contract";
 import { errorMessage } from "../../platform/messages/messages";
 import { toast } from "../../platform/toast/toast";
 import { Button } from "../../platform/ui/Button";

@@ -1,15 +1,15 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { Link } from "react-aria-components";
 import { useRouterState } from "@tanstack/react-router";
-import { findConferenceLink } from "../../data/contract/conference";
-import type { EventView } from "../../data/contract";
+import { findConferenceLink } from "@pellory/contract";
+import type { EventView } from "@pellory/contract";
 import { usePreferences } from "../../platform/preferences/preferences";
 import { resolveDensity } from "../../platform/tokens/density";
 import { useCoarsePointer } from "../../platform/services/mediaQuery";
 import { useShell } from "../../platform/shell/context";
 import { errorMessage } from "../../platform/messages/messages";
 import { buttonClassName } from "../../platform/ui/classes";
-import { isIsoDate } from "../../data/contract/time";
+import { isIsoDate } from "@pellory/contract";
 import { addDays, daysBetween } from "../layout/dates";
 import { isYearMonth } from "../time/instants";
 import { useLastLocation } from "../time/lastLocation";

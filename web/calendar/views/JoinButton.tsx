@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { Video } from "lucide-react";
 import { Button as AriaButton } from "react-aria-components";
-import { parseConferenceUrl, detectConferenceProvider } from "../../data/contract/conference";
+import { parseConferenceUrl, detectConferenceProvider } from "@pellory/contract";
 import { classNames } from "../../platform/ui/classes";
 import { Tooltip, TooltipTrigger } from "../../platform/ui/Tooltip";
 import type { ItemPlacement } from "./context";

@@ -1,4 +1,4 @@
-import { parseConferenceUrl } from "../../data/contract/conference";
+import { parseConferenceUrl } from "@pellory/contract";
 import { loadPlatform } from "../../platform/host/platform";
 import { toast } from "../../platform/toast";
 

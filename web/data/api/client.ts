@@ -1,6 +1,6 @@
 import { createTRPCClient, httpBatchLink, type TRPCClient } from "@trpc/client";
-import type { AppRouter } from "../../../service/src/trpc/router";
-import { trpcPath } from "./wire";
+import type { AppRouter } from "@pellory/service";
+import { trpcPath } from "@pellory/contract";
 
 export type { AppRouter };
 export type ApiClient = TRPCClient<AppRouter>;

@@ -1,5 +1,5 @@
 import type { QueryClient, QueryKey } from "@tanstack/react-query";
-import type { EventView } from "../contract";
+import type { EventView } from "@pellory/contract";
 import type { CachedSlice, SliceUpdate } from "./slices";
 
 /**

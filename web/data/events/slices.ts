@@ -2,8 +2,8 @@ import type { QueryClient, QueryKey } from "@tanstack/react-query";
 import type { ApiClient } from "../api/client";
 import { eventsKeyPrefix, weekEventsKey } from "../api/keys";
 import { queryStaleTimeMs } from "../api/queryClient";
-import { isAllDayTime, type EventTime, type EventView } from "../contract";
-import type { Instant } from "../contract/time";
+import { isAllDayTime, type EventTime, type EventView } from "@pellory/contract";
+import type { Instant } from "@pellory/contract";
 import { sliceRange } from "./midnight";
 import { writesSettled } from "./pending";
 

@@ -1,4 +1,4 @@
-import { addDays, daysBetween } from "../contract/time";
+import { addDays, daysBetween } from "@pellory/contract";
 import { weekRange, type WeekStart } from "../../calendar/layout/ranges";
 
 export type { WeekStart };

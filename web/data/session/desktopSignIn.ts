@@ -1,6 +1,6 @@
 import type { QueryClient } from "@tanstack/react-query";
 import type { ApiClient } from "../api";
-import { pkceChallenge } from "../contract";
+import { pkceChallenge } from "@pellory/contract";
 import { loadPlatform } from "../../platform/host/platform";
 import { toast } from "../../platform/toast";
 import { DesktopSecretError } from "../../platform/adapters/secretError";

@@ -1,4 +1,4 @@
-import { CodeVerifier } from "../contract";
+import { CodeVerifier } from "@pellory/contract";
 import { safeInAppPath } from "../../platform/format/paths";
 import { parseJsonObject } from "../../platform/format/storage";
 import type { SecretStore } from "../../platform/adapters/types";

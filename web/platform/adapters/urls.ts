@@ -1,4 +1,4 @@
-import { safeLinkUrl } from "../../data/contract";
+import { safeLinkUrl } from "@pellory/contract";
 
 export type UrlParams = Record<string, string> | [string, string][];
 

@@ -1,6 +1,6 @@
 // Date and time texts shared by toasts, lists and panels. Intl output is
 // normalised so thin and no-break spaces never leak into labels and tests.
-import { dateInZone, parseInstant } from "../../data/contract";
+import { dateInZone, parseInstant } from "@pellory/contract";
 
 const odd = /[\u2009\u202f\u00a0]/g;
 

@@ -1,4 +1,4 @@
-import { dateInZone, daysBetween, isIsoDate } from "../../data/contract";
+import { dateInZone, daysBetween, isIsoDate } from "@pellory/contract";
 import { eventSpanText, formatDay, formatTimeRange, plainSpaces } from "./dates";
 
 /** An event time value: a calendar date (all-day) or an instant. */

@@ -1,4 +1,4 @@
-import { DenyReason, type Provider, type WriteResult } from "../../data/contract";
+import { DenyReason, type Provider, type WriteResult } from "@pellory/contract";
 import type { ToastContent } from "../toast/toast";
 import { apiErrorFacts } from "./apiError";
 import {

@@ -1,4 +1,4 @@
-import type { DenyReason, Provider } from "../../data/contract";
+import type { DenyReason, Provider } from "@pellory/contract";
 
 export const denyReasonTexts: Readonly<Record<DenyReason, string>> = {
   no_grant: "You don't have access to this calendar.",

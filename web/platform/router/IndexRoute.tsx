@@ -1,4 +1,4 @@
-import type { Connection, Me } from "../../data/contract";
+import type { Connection, Me } from "@pellory/contract";
 import { useConnections } from "../../data/api";
 import { todayIn } from "../../calendar/time";
 import { ConnectionErrorScreen, SplashScreen } from "../boot/screens";

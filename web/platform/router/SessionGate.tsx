@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import type { Me } from "../../data/contract";
+import type { Me } from "@pellory/contract";
 import { useSession } from "../../data/session";
 import { ConnectionErrorScreen, SplashScreen } from "../boot/screens";
 import { SignedOutRedirect } from "./SignedOutRedirect";

@@ -1,4 +1,4 @@
-import { isIsoDate } from "../../data/contract/time";
+import { isIsoDate } from "@pellory/contract";
 import { safeInAppPath } from "../format/paths";
 
 // Search parameters reach the router as raw text: an address typed by hand or handed over by a

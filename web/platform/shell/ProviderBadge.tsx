@@ -1,4 +1,4 @@
-import type { Provider } from "../../data/contract";
+import type { Provider } from "@pellory/contract";
 import { classNames } from "../ui/classes";
 import { providerLongNames, providerMark } from "./calendars";
 

@@ -1,6 +1,6 @@
 import { CircleAlert, Lock } from "lucide-react";
 import { Link } from "react-aria-components";
-import type { CalendarItem, Connection, Provider } from "../../data/contract";
+import type { CalendarItem, Connection, Provider } from "@pellory/contract";
 import { usePreferences } from "../preferences/preferences";
 import { Checkbox, Tooltip, TooltipTrigger } from "../ui";
 import { classNames, focusRing } from "../ui/classes";

@@ -1,4 +1,4 @@
-import type { CalendarItem, ConnectionStatus, Provider } from "../../data/contract";
+import type { CalendarItem, ConnectionStatus, Provider } from "@pellory/contract";
 
 type WritableFields = Pick<CalendarItem, "access" | "capabilities" | "connectionStatus">;
 

@@ -1,5 +1,5 @@
 import { createContext, useContext } from "react";
-import type { CalendarItem, CalendarSet, Connection, Me, Principal } from "../../data/contract";
+import type { CalendarItem, CalendarSet, Connection, Me, Principal } from "@pellory/contract";
 import type { CalendarLocation } from "../../calendar/time";
 import type { PaletteHue } from "../tokens/palette";
 

@@ -1,4 +1,4 @@
-import { emailSchema } from "../../../data/contract";
+import { emailSchema } from "@pellory/contract";
 
 export type AddGuestsResult = { kind: "none" } | { kind: "error"; message: string } | { kind: "added"; guests: string[] };
 

@@ -19,3 +19,4 @@ export * from "./principals";
 export * from "./agents";
 export * from "./provider";
 export * from "./live";
+export * from "./wire";
