@@ -2,7 +2,7 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
-    include: ["{contract,platform,data,calendar,delegation,account}/**/*.test.{ts,tsx}"],
+    include: ["{contract,design,host,data,calendar,account,app}/**/*.test.{ts,tsx}"],
     environment: "node",
     testTimeout: 20_000,
   },

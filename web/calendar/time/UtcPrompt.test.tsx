@@ -8,7 +8,7 @@ import { createApiClient, type ApiClient, type AppRouter } from "../../data/api/
 import { TRPCProvider } from "../../data/api/binding";
 import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
 import type { Me, User } from "@pellory/contract";
-import { toastQueue } from "../../platform/toast/toast";
+import { toastQueue } from "../../design/toast/toast";
 import { useAdoptBrowserZone } from "./profile";
 import { UtcPrompt } from "./UtcPrompt";
 

@@ -1,9 +1,9 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { classNames } from "../../platform/ui/classes";
-import { Badge } from "../../platform/ui/Badge";
-import { densityMetrics } from "../../platform/tokens/density";
-import { useMediaQuery } from "../../platform/services/mediaQuery";
+import { classNames } from "../../design/ui/classes";
+import { Badge } from "../../design/ui/Badge";
+import { densityMetrics } from "../../design/tokens/density";
+import { useMediaQuery } from "../../design/ui/mediaQuery";
 import type { DateRange } from "../time/range";
 import { rangeTitle } from "../time/views";
 import { agendaEventRowHeight, agendaHeaderHeight, agendaRows, type AgendaRow } from "./agendaModel";

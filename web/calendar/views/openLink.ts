@@ -1,6 +1,6 @@
 import { parseConferenceUrl } from "@pellory/contract";
-import { loadPlatform } from "../../platform/host/platform";
-import { toast } from "../../platform/toast";
+import { loadPlatform } from "../../host/platform";
+import { toast } from "../../design/toast";
 
 /** Opens a meeting address in the system browser (the host re-checks it); failures show a toast. */
 export async function openMeetingLink(url: string): Promise<void> {

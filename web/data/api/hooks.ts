@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { useInfiniteQuery, useMutation, useQuery, useQueryClient, skipToken, type QueryClient } from "@tanstack/react-query";
-import { calendarHue } from "../../platform/tokens";
+import { calendarHue } from "../../design/tokens";
 import type { inferRouterInputs, inferRouterOutputs } from "@trpc/server";
 import type { AppRouter } from "./client";
 import { useTRPC, useTRPCClient } from "./binding";

@@ -1,9 +1,9 @@
 import type { QueryClient } from "@tanstack/react-query";
 import type { ApiClient } from "../api";
 import { pkceChallenge } from "@pellory/contract";
-import { loadPlatform } from "../../platform/host/platform";
-import { toast } from "../../platform/toast";
-import { DesktopSecretError } from "../../platform/adapters/secretError";
+import { loadPlatform } from "../../host/platform";
+import { toast } from "../../design/toast";
+import { DesktopSecretError } from "../../host/secretError";
 import { SIGN_IN_SECRET, sessionSecretKey } from "./keys";
 import { newSignInRecord, takeSignInRecord } from "./record";
 import type { RouterLike } from "./navigation";

@@ -4,7 +4,7 @@
 //   beginDesktopSignIn(apiBaseUrl, returnPath?)   shell: start; rejects with a message to show
 //   finishDesktopSignIn(services, code, state)    called by the deep-link dispatch
 //   useSignOut()            the sign-out action, in every host
-//   services.authClient()   the browser sign-in client (magic link, passkey), see platform/services
+//   services.authClient()   the browser sign-in client (magic link, passkey), see data/services
 export * from "./keys";
 export * from "./record";
 export * from "./desktopSignIn";

@@ -1,0 +1,8 @@
+export * from "./hostKind";
+export * from "./layout";
+export * from "./platform";
+export { frameworkBridge, type FrameworkBridge, type FrameworkEvent } from "./framework";
+export * from "./types";
+export { DesktopSecretError } from "./secretError";
+export { createDeepLinkSubscription, deepLinkEvent, deepLinkReadyCommand } from "./deepLinkSubscription";
+export { externalUrl, schemeUrlFor, originUrlFor } from "./urls";
