@@ -13,6 +13,7 @@ import {
   parseInstant,
   toInstant,
   wallClockParts,
+  weekStartOf,
 } from "./index";
 
 describe("Instant", () => {
@@ -189,5 +190,32 @@ describe("addDays and daysBetween", () => {
     expect(() => addDays("not-a-date", 1)).not.toThrow();
     expect(isIsoDate(addDays("not-a-date", 1))).toBe(false);
     expect(Number.isNaN(daysBetween("x", "2026-01-01"))).toBe(true);
+  });
+});
+
+describe("weekStartOf", () => {
+  it.each([
+    // 2026-03-04 is a Wednesday.
+    ["2026-03-04", 1, "2026-03-02"],
+    ["2026-03-04", 0, "2026-03-01"],
+    ["2026-03-02", 1, "2026-03-02"],
+    ["2026-03-01", 1, "2026-02-23"],
+    ["2026-03-01", 0, "2026-03-01"],
+    ["2027-01-02", 1, "2026-12-28"],
+    ["1970-01-01", 0, "1969-12-28"],
+    ["0001-01-01", 1, "0001-01-01"],
+  ] as const)("weekStartOf(%s, %d) = %s", (date, weekStartsOn, start) => {
+    expect(weekStartOf(date, weekStartsOn)).toBe(start);
+  });
+
+  it("lands on the week start day, at most six days before, for every day of a year", () => {
+    for (let date = "2025-12-25"; date < "2027-01-05"; date = addDays(date, 1)) {
+      for (const weekStartsOn of [0, 1] as const) {
+        const start = weekStartOf(date, weekStartsOn);
+        expect(new Date(`${start}T00:00:00Z`).getUTCDay()).toBe(weekStartsOn);
+        expect(daysBetween(start, date)).toBeGreaterThanOrEqual(0);
+        expect(daysBetween(start, date)).toBeLessThan(7);
+      }
+    }
   });
 });

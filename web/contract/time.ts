@@ -161,3 +161,12 @@ export function daysBetween(a: string, b: string): number {
   const [by, bm, bd] = splitDate(b);
   return Math.round((utcDate(by, bm, bd).getTime() - utcDate(ay, am, ad).getTime()) / DAY_MS);
 }
+
+// 1970-01-04 was a Sunday, so days since then modulo 7 is the weekday with Sunday as 0.
+const knownSunday = "1970-01-04";
+
+/** The first day (Sunday 0, Monday 1) of the week holding a date. */
+export function weekStartOf(date: string, weekStartsOn: 0 | 1): CalendarDate {
+  const weekday = ((daysBetween(knownSunday, date) % 7) + 7) % 7;
+  return addDays(date, -((weekday - weekStartsOn + 7) % 7));
+}

@@ -17,7 +17,7 @@ export function createBrowserPlatform(): HostAdapter {
   const openListeners = new Set<(link: string) => void>();
 
   return {
-    kind: "web",
+    kind: "browser",
     secrets: {
       get: async (key) => secrets.get(key) ?? null,
       set: async (key, value) => {

@@ -1,8 +1,6 @@
+import { shellCommands, shellEvents } from "./commands";
 import type { FrameworkBridge, Unlisten } from "./framework";
 import { logAdapterFailure, type DeepLinkRecord } from "./types";
-
-export const deepLinkEvent = "deep-link";
-export const deepLinkReadyCommand = "deep_link_ready";
 
 type Listener = (record: DeepLinkRecord) => void;
 type State = "not-started" | "starting" | "started";
@@ -31,8 +29,8 @@ export function createDeepLinkSubscription(getBridge: () => FrameworkBridge) {
     let unlisten: Unlisten | null = null;
     try {
       const bridge = getBridge();
-      unlisten = await bridge.listen<DeepLinkRecord>(deepLinkEvent, (event) => hand(event.payload));
-      const queued = await bridge.invoke<DeepLinkRecord[]>(deepLinkReadyCommand);
+      unlisten = await bridge.listen<DeepLinkRecord>(shellEvents.deepLink, (event) => hand(event.payload));
+      const queued = await bridge.invoke<DeepLinkRecord[]>(shellCommands.deepLinkReady);
       state = "started";
       for (const record of Array.isArray(queued) ? queued : []) hand(record);
     } catch (error) {

@@ -1,4 +1,5 @@
-import { frameworkCommands, requireBridge, type FrameworkBridge, type Unlisten } from "./framework";
+import { shellCommands, shellEvents } from "./commands";
+import { requireBridge, type FrameworkBridge, type Unlisten } from "./framework";
 import { createDeepLinkSubscription } from "./deepLinkSubscription";
 import { unsupportedLocalConnector } from "./localConnector";
 import { DesktopSecretError } from "./secretError";
@@ -6,7 +7,6 @@ import { logAdapterFailure, type HostAdapter, type NotificationPermission } from
 import { externalUrl, schemeUrlFor } from "./urls";
 
 export const deepLinkScheme = "pellory";
-export const syncPausedEvent = "sync-paused";
 
 async function secretCall<T>(bridge: () => FrameworkBridge, command: string, args: Record<string, unknown>): Promise<T> {
   try {
@@ -30,25 +30,25 @@ export function createDesktopPlatform(getBridge: () => FrameworkBridge = require
     kind: "desktop",
     secrets: {
       get: async (key) => {
-        const value = await secretCall<unknown>(getBridge, "secrets_get", { key });
+        const value = await secretCall<unknown>(getBridge, shellCommands.secretsGet, { key });
         return typeof value === "string" ? value : null;
       },
       set: async (key, value) => {
-        await secretCall<void>(getBridge, "secrets_set", { key, value });
+        await secretCall<void>(getBridge, shellCommands.secretsSet, { key, value });
       },
       delete: async (key) => {
-        await secretCall<void>(getBridge, "secrets_delete", { key });
+        await secretCall<void>(getBridge, shellCommands.secretsDelete, { key });
       },
     },
     notifier: {
-      permission: async () => grantedToPermission(await getBridge().invoke(frameworkCommands.notificationGranted)),
+      permission: async () => grantedToPermission(await getBridge().invoke(shellCommands.notificationGranted)),
       requestPermission: async () => {
-        const answer = await getBridge().invoke<string>(frameworkCommands.notificationRequest);
+        const answer = await getBridge().invoke<string>(shellCommands.notificationRequest);
         if (answer === "prompt-with-rationale") return "prompt";
         return answer === "granted" || answer === "denied" ? answer : "prompt";
       },
       notify: async ({ title, body }) => {
-        await getBridge().invoke(frameworkCommands.notify, { options: body === undefined ? { title } : { title, body } });
+        await getBridge().invoke(shellCommands.notify, { options: body === undefined ? { title } : { title, body } });
       },
       onOpen: () => () => {},
     },
@@ -72,18 +72,18 @@ export function createDesktopPlatform(getBridge: () => FrameworkBridge = require
           logAdapterFailure("refused to open an address that is not a web or e-mail link");
           throw new Error("Only web and e-mail links can be opened outside Pellory.");
         }
-        await getBridge().invoke(frameworkCommands.openUrl, { url: safe });
+        await getBridge().invoke(shellCommands.openUrl, { url: safe });
       },
     },
     localConnector: unsupportedLocalConnector("The Mac calendar connector is not in this build yet."),
     sync: {
-      paused: async () => (await getBridge().invoke<boolean>("sync_paused")) === true,
+      paused: async () => (await getBridge().invoke<boolean>(shellCommands.syncPaused)) === true,
       onChange: (callback) => {
         let unsubscribed = false;
         let unlisten: Unlisten | null = null;
         void (async () => {
           try {
-            const stop = await getBridge().listen<{ paused?: unknown }>(syncPausedEvent, (event) => {
+            const stop = await getBridge().listen<{ paused?: unknown }>(shellEvents.syncPaused, (event) => {
               if (!unsubscribed) callback(event.payload?.paused === true);
             });
             if (unsubscribed) await stop();

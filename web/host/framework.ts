@@ -1,5 +1,6 @@
 // The one place that knows the desktop framework's page API: the global marker object it
 // defines in every web view, with invoke (commands) and listen (events).
+import { shellCommands } from "./commands";
 
 export const frameworkGlobal = "__FW_INTERNALS__";
 
@@ -43,16 +44,7 @@ export function requireBridge(): FrameworkBridge {
   return bridge;
 }
 
-export const frameworkCommands = {
-  openUrl: "plugin:opener|open_url",
-  hideWindow: "plugin:window|hide",
-  version: "plugin:app|version",
-  notificationGranted: "plugin:notification|is_permission_granted",
-  notificationRequest: "plugin:notification|request_permission",
-  notify: "plugin:notification|notify",
-} as const;
-
 /** Hides the window this page runs in; the framework refuses any other label. */
 export function hideOwnWindow(bridge: FrameworkBridge): Promise<void> {
-  return bridge.invoke<void>(frameworkCommands.hideWindow, { label: bridge.windowLabel });
+  return bridge.invoke<void>(shellCommands.hideWindow, { label: bridge.windowLabel });
 }

@@ -1,7 +1,6 @@
 import type { HostAdapter } from "./types";
-import { sessionSecretKey } from "../data/session/keys";
 import { frameworkBridge, hideOwnWindow } from "./framework";
-import { hostKind, isShell } from "./hostKind";
+import { hostKind } from "./hostKind";
 
 let platform: Promise<HostAdapter> | null = null;
 
@@ -12,17 +11,6 @@ export function loadPlatform(): Promise<HostAdapter> {
       ? import("./desktop").then((m) => m.desktopPlatform)
       : import("./browser").then((m) => m.browserPlatform);
   return platform;
-}
-
-/** The stored session token inside the shell; null outside it and whenever the store fails. */
-export async function readSessionToken(): Promise<string | null> {
-  if (!isShell()) return null;
-  try {
-    const adapter = await loadPlatform();
-    return await adapter.secrets.get(sessionSecretKey);
-  } catch {
-    return null;
-  }
 }
 
 /** Hides the window this page runs in; nothing outside the shell. */

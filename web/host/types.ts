@@ -1,4 +1,5 @@
 // What the web application needs from the place it runs in, behind one interface.
+import type { HostKind } from "./hostKind";
 
 export type DeepLinkAction =
   | { kind: "auth-callback"; code: string }
@@ -62,7 +63,7 @@ export interface WebAuthSheet {
 }
 
 export interface HostAdapter {
-  kind: "desktop" | "web";
+  kind: HostKind;
   secrets: SecretStore;
   notifier: Notifier;
   deepLinks: DeepLinks;

@@ -5,11 +5,11 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import { useTRPC } from "../../data/api";
 import { sessionStateOf, useMe } from "../../data/session";
-import { AppLogo, CenteredScreen } from "../../design/ui/screens";
+import { AppLogo, CenteredScreen, SplashScreen } from "../../design/ui/screens";
 import { safeInAppPath } from "../../design/format/paths";
 import { isShell } from "../../host";
-import { RedirectTo } from "../../app/router/screens";
-import type { SignInSearch } from "../../app/router/search";
+import { ReplaceAddress } from "../../data/navigation";
+import type { SignInSearch } from "./search";
 import { useAppServices } from "../../data/services/context";
 import { Button, TextField } from "../../design/ui";
 import { ExternalLink } from "./ExternalLink";
@@ -43,7 +43,11 @@ export function SignInPage() {
       live = false;
     };
   }, [refetch]);
-  if (session.status === "signedIn" && checked) return <RedirectTo to={returnPath} />;
+  if (session.status === "signedIn" && checked) return (
+      <ReplaceAddress to={returnPath}>
+        <SplashScreen />
+      </ReplaceAddress>
+    );
   return <SignInScreen search={search} returnPath={returnPath} />;
 }
 

@@ -8,6 +8,7 @@ import { isShell } from "../../host/hostKind";
 import { loadPlatform } from "../../host/platform";
 import { connectionReturnPath } from "./connectionReturn";
 import { otherLinkPath } from "./inAppPath";
+import { showSignInFinish } from "../outcomes/signIn";
 
 /** The router as the dispatch uses it; `getMatchedRoutes` tells a known route from an unknown one. */
 export interface DispatchRouter extends RouterLike {
@@ -51,7 +52,7 @@ export async function dispatchDeepLink(record: DeepLinkRecord, services: DeepLin
   const action = record.action;
   if (action?.kind === "auth-callback") {
     await closeSignInSheet(adapter);
-    await finishDesktopSignIn(services, action.code, stateOf(record.url));
+    showSignInFinish(await finishDesktopSignIn(services, action.code, stateOf(record.url)));
     return;
   }
   if (action?.kind === "oauth-done") {

@@ -3,7 +3,7 @@ import { useRouter } from "@tanstack/react-router";
 import { erasePersistedCache } from "../../data/cache/erase";
 import { SplashScreen } from "../../design/ui/screens";
 import { useAppServices } from "../../data/services/context";
-import { useStillOnScreen } from "./useStillOnScreen";
+import { useStillOnScreen } from "../../data/navigation";
 import { stringifyRawSearch } from "./search";
 
 /** The sign-in address that brings a signed-out visit back where it was. */

@@ -1,9 +1,7 @@
-import { useEffect, useRef } from "react";
 import { Link } from "react-aria-components";
 import { useRouter, type ErrorComponentProps } from "@tanstack/react-router";
+import { ReplaceAddress } from "../../data/navigation";
 import { CenteredScreen, SplashScreen } from "../../design/ui/screens";
-import { safeInAppPath } from "../../design/format/paths";
-import { useStillOnScreen } from "./useStillOnScreen";
 import { Button } from "../../design/ui";
 import { buttonClassName } from "../../design/ui/classes";
 
@@ -52,16 +50,5 @@ export function RouteErrorScreen({ error, reset }: ErrorComponentProps) {
 
 /** Replaces the location with an in-app address, showing the splash screen meanwhile. */
 export function RedirectTo({ to, label }: { to: string; label?: string }) {
-  const router = useRouter();
-  const stillOnScreen = useStillOnScreen();
-  const target = safeInAppPath(to, "/");
-  const done = useRef<string | null>(null);
-  useEffect(() => {
-    if (done.current === target) return;
-    // A link that arrived meanwhile wins over this page's default address.
-    if (!stillOnScreen()) return;
-    done.current = target;
-    router.history.replace(target);
-  }, [router, stillOnScreen, target]);
-  return label === undefined ? <SplashScreen /> : <SplashScreen label={label} />;
+  return <ReplaceAddress to={to}>{label === undefined ? <SplashScreen /> : <SplashScreen label={label} />}</ReplaceAddress>;
 }

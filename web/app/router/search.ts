@@ -1,5 +1,8 @@
 import { isIsoDate } from "@pellory/contract";
 import { safeInAppPath } from "../../design/format/paths";
+import type { AuthCallbackSearch, SignInSearch } from "../../account/signin/search";
+
+export type { AuthCallbackSearch, SignInSearch };
 
 // Search parameters reach the router as raw text: an address typed by hand or handed over by a
 // deep link must keep "?q=true" as the text "true" and "?q=1e3" as "1e3". Values only become
@@ -64,12 +67,6 @@ function isDateTime(value: string): boolean {
   return isoDateTimeStart.test(value) && isIsoDate(value.slice(0, 10)) && !Number.isNaN(Date.parse(value));
 }
 
-export interface SignInSearch {
-  redirect?: string;
-  error?: string;
-  deleted?: "1";
-  until?: string;
-}
 
 export function cleanSignInSearch(raw: RawSearch): SignInSearch {
   const deleted = searchText(raw.deleted) === "1" ? ("1" as const) : undefined;
@@ -82,9 +79,6 @@ export function cleanSignInSearch(raw: RawSearch): SignInSearch {
   });
 }
 
-export interface AuthCallbackSearch {
-  next?: string;
-}
 
 export function cleanAuthCallbackSearch(raw: RawSearch): AuthCallbackSearch {
   return compact({ next: safeRedirectParam(raw.next) });

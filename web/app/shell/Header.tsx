@@ -1,7 +1,7 @@
 import { CloudOff, PanelLeft, Search, Settings } from "lucide-react";
 import { useNavigate } from "@tanstack/react-router";
 import { periodRange, periodTitle } from "../../calendar/time";
-import { hostKind } from "../../host/hostKind";
+import { isPhoneHost } from "../../host/hostKind";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { nearestPaletteHue } from "../../design/tokens/colour";
@@ -45,7 +45,7 @@ export function Header() {
   const small = useMediaQuery("(min-width: 640px)");
   const online = useOnline();
   const navigate = useNavigate();
-  const phoneHost = hostKind() === "ios" || hostKind() === "android";
+  const phoneHost = isPhoneHost();
   return (
     <header
       {...(phoneHost ? {} : windowDragProps)}

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useRouterState } from "@tanstack/react-router";
-import { useCalendarHues, useCalendars, useConnections, useSets } from "../../data/api";
+import { useCalendars, useConnections, useSets } from "../../data/api";
+import { useCalendarHues } from "../../calendar/views/hues";
 import type { CalendarItem, CalendarSet, Connection, Me } from "@pellory/contract";
 import { useCurrentPrincipal } from "../../data/session";
 import { displayZone, useAdoptBrowserZone, useCalendarLocation, useToday } from "../../calendar/time";

@@ -1,3 +1,4 @@
+import { shellCommands } from "../../host/commands";
 import { frameworkBridge } from "../../host/framework";
 
 /** The attribute that marks where an undecorated shell window can be dragged from. */
@@ -18,9 +19,9 @@ export function installWindowDrag(): () => void {
     if (event.button !== 0 || !(event.target instanceof Element)) return;
     const region = event.target.closest(`[${windowDragAttribute}]`);
     if (!region || event.target.closest(interactive)) return;
-    decorated ??= bridge.invoke<boolean>("plugin:window|is_decorated", { label: bridge.windowLabel }).catch(() => true);
+    decorated ??= bridge.invoke<boolean>(shellCommands.isDecorated, { label: bridge.windowLabel }).catch(() => true);
     void decorated.then((has) => {
-      if (!has) return bridge.invoke("plugin:window|start_dragging", { label: bridge.windowLabel }).catch(() => undefined);
+      if (!has) return bridge.invoke(shellCommands.startDragging, { label: bridge.windowLabel }).catch(() => undefined);
     });
   };
   document.addEventListener("mousedown", onDown);

@@ -1,6 +1,4 @@
-import { useMemo } from "react";
 import { useInfiniteQuery, useMutation, useQuery, useQueryClient, skipToken, type QueryClient } from "@tanstack/react-query";
-import { calendarHue } from "../../design/tokens";
 import type { inferRouterInputs, inferRouterOutputs } from "@trpc/server";
 import type { AppRouter } from "./client";
 import { useTRPC, useTRPCClient } from "./binding";
@@ -60,11 +58,6 @@ export function useSets(principalId: string) {
 export function useConnections(options: { enabled?: boolean } = {}) {
   const trpc = useTRPC();
   return useQuery({ ...trpc.connections.list.queryOptions(), enabled: options.enabled ?? true });
-}
-
-/** Calendar id to palette hue, from each calendar's colour and id; recomputed only when the list changes. */
-export function useCalendarHues(calendars: readonly { id: string; color: string | null }[] | undefined) {
-  return useMemo(() => new Map((calendars ?? []).map((c) => [c.id, calendarHue(c.color, c.id)])), [calendars]);
 }
 
 /** The first cached view of an occurrence in any of the principal's week slices. */

@@ -5,7 +5,7 @@ import type { PelloryAuthClient } from "../session/authClient";
 import type { AppConfig } from "../../host/config";
 import { frameworkBridge } from "../../host/framework";
 import { isShell } from "../../host/hostKind";
-import { readSessionToken } from "../../host/platform";
+import { readSessionToken } from "../session/token";
 
 export interface AppServices {
   config: AppConfig;

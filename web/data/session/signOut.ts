@@ -2,7 +2,8 @@ import { useCallback } from "react";
 import { useAppServices } from "../services/context";
 import type { AppServices } from "../services/createServices";
 import { isShell } from "../../host/hostKind";
-import { loadPlatform, readSessionToken } from "../../host/platform";
+import { loadPlatform } from "../../host/platform";
+import { readSessionToken } from "./token";
 import { erasePersistedCache } from "../cache/erase";
 import { sessionSecretKey } from "./keys";
 

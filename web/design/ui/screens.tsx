@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { CloudOff } from "lucide-react";
-import { httpStatusOf } from "../../data/api/errors";
+import { apiErrorFacts } from "../messages/apiError";
 import { Button } from ".";
 
 export function AppLogo() {
@@ -30,7 +30,7 @@ export function connectionErrorText(error: unknown, online: boolean): { heading:
   if (!online) {
     return { heading: "You're offline", text: "Connect to the internet to load your calendars for the first time on this device." };
   }
-  const status = httpStatusOf(error);
+  const status = apiErrorFacts(error).httpStatus;
   return {
     heading: "Can't reach Pellory",
     text: `The server didn't answer${status === null ? "" : ` (${status})`}. Your calendars are safe; try again in a moment.`,

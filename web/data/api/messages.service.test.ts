@@ -1,8 +1,8 @@
 // Real answers of the stand-in service over HTTP, turned into texts.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { createApiClient } from "../../data/api";
-import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
-import { errorMessage } from "./messages";
+import { createApiClient } from ".";
+import { startStandInProcess, type StandInProcess } from "./testing/standIn";
+import { errorMessage } from "../../design/messages/messages";
 
 describe("errorMessage against the stand-in service", () => {
   let svc: StandInProcess;
