@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { contractVersion, denyReasonDataKey } from "./index";
 
 const run = promisify(execFile);
-const workspace = (name: string) => fileURLToPath(new URL(`../../${name}/`, import.meta.url));
+const workspace = (name: string) => fileURLToPath(new URL(`../${name}/`, import.meta.url));
 
 // Both workspaces load the contract by its package name at run time, as the service does under tsx.
 describe("the contract package", () => {
