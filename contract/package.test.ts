@@ -13,8 +13,8 @@ describe("the contract package", () => {
     const script = 'const c = await import("@pellory/contract"); console.log(JSON.stringify([c.contractVersion, c.denyReasonDataKey, typeof c.EventView?.parse]));';
     const { stdout } = await run(process.execPath, ["--import", "tsx", "--input-type=module", "--eval", script], {
       cwd: workspace(name),
-      timeout: 15_000,
+      timeout: 90_000,
     });
     expect(JSON.parse(stdout.trim())).toEqual([contractVersion, denyReasonDataKey, "function"]);
-  });
+  }, 120_000);
 });

@@ -12,17 +12,31 @@ function splitLink(url: string): { search: string; hash: string } {
   }
 }
 
+function paramName(piece: string): string {
+  const eq = piece.indexOf("=");
+  const raw = (eq < 0 ? piece : piece.slice(0, eq)).replace(/\+/g, " ");
+  try {
+    return decodeURIComponent(raw);
+  } catch {
+    return raw;
+  }
+}
+
+/** The query without its acting parameters; every other piece stays exactly as it was written. */
+function withoutActingParams(search: string): string {
+  if (search.length <= 1) return "";
+  const kept = search.slice(1).split("&").filter((piece) => !actingParams.includes(paramName(piece)));
+  return kept.length > 0 ? `?${kept.join("&")}` : "";
+}
+
 /**
- * The in-app path an "other" link asks for: its route, query and fragment, reduced to a safe
- * in-app path, without acting parameters. Null when nothing safe is left.
+ * The in-app path an "other" link asks for: its route, query and fragment as they came, without
+ * acting parameters. Null when the result is not a safe in-app path.
  */
 export function otherLinkPath(record: { route: string; url: string }): string | null {
   const { search, hash } = splitLink(record.url);
-  const candidate = `${record.route}${search}${hash}`;
+  const candidate = `${record.route}${withoutActingParams(search)}${hash}`;
   if (!candidate.startsWith("/") || candidate.startsWith("//")) return null;
   const safe = safeInAppPath(candidate, "");
-  if (safe === "") return null;
-  const parsed = new URL(safe, "https://pellory.invalid");
-  for (const name of actingParams) parsed.searchParams.delete(name);
-  return parsed.pathname + parsed.search + parsed.hash;
+  return safe === "" ? null : safe;
 }

@@ -122,8 +122,8 @@ describe("UtcPrompt", () => {
     await svc.control("faults", { target: "auth.updateProfile", code: "INTERNAL_SERVER_ERROR", message: "boom" });
     render(<UtcPrompt user={user} locale="en-US" />);
     await act(async () => button("Use Central European Time").click());
-    await until(() => titles().includes("Couldn’t change the time zone"), "the danger toast");
-    expect(toastQueue.visibleToasts.find((t) => t.content.title === "Couldn’t change the time zone")?.content.tone).toBe("danger");
+    await until(() => titles().includes("Couldn't change the time zone"), "the danger toast");
+    expect(toastQueue.visibleToasts.find((t) => t.content.title === "Couldn't change the time zone")?.content.tone).toBe("danger");
     expect(host.querySelector('[data-testid="time-zone-prompt"]')).not.toBeNull();
     expect((await me()).user.timeZone).toBe("UTC");
   });

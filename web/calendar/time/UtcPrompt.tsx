@@ -39,7 +39,7 @@ export function UtcPrompt({ user, locale }: UtcPromptProps) {
           toast({ title: `Times now show in ${name}`, tone: "success" });
           moveFocusToMain(banner);
         },
-        onError: (error) => toast({ title: "Couldn’t change the time zone", description: errorMessage(error), tone: "danger" }),
+        onError: (error) => toast({ title: "Couldn't change the time zone", description: errorMessage(error), tone: "danger" }),
       },
     );
   };

@@ -171,7 +171,7 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
       </div>
       {showError ? (
         <div role="alert" className="mx-3 my-2 rounded-card border border-danger-border bg-danger-bg px-3 py-2 text-sm text-danger">
-          {"Couldn\u2019t load events. "}
+          {"Couldn't load events. "}
           {errorMessage(slices.error)}
         </div>
       ) : null}

@@ -9,6 +9,6 @@ export async function openMeetingLink(url: string): Promise<void> {
     const adapter = await loadPlatform();
     await adapter.deepLinks.openExternal(url);
   } catch (error) {
-    toast({ tone: "danger", title: "Couldn\u2019t open the meeting link", description: error instanceof Error ? error.message : String(error) });
+    toast({ tone: "danger", title: "Couldn't open the meeting link", description: error instanceof Error ? error.message : String(error) });
   }
 }

@@ -1,5 +1,5 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { createApiClient, createQueryClient, queryGcTimeMs, type ApiClient, type FetchFunction } from "../api";
+import { createApiClient, createQueryClient, hostFetch, queryGcTimeMs, type ApiClient, type FetchFunction } from "../api";
 import { createQueryPersister, type QueryPersister } from "../cache/persister";
 import type { PelloryAuthClient } from "../session/authClient";
 import type { AppConfig } from "../../host/config";
@@ -24,13 +24,12 @@ export interface ServiceOptions {
 }
 
 export function createServices(config: AppConfig, options: ServiceOptions = {}): AppServices {
-  const base = (options.fetch ?? globalThis.fetch.bind(globalThis)) as FetchFunction;
   const inShell = isShell();
   const realBackend = config.backend === "api";
-  // The shell's session is the bearer token; a browser's is the service's cookie.
-  const credentials: RequestCredentials = realBackend && inShell ? "omit" : "include";
-  const getToken = realBackend && inShell ? readSessionToken : undefined;
-  const wrapped: FetchFunction = (input, init) => base(input, { ...init, credentials });
+  // The shell's session with the real service is the bearer token; otherwise it is a cookie.
+  const bearer = realBackend && inShell;
+  const getToken = bearer ? readSessionToken : undefined;
+  const wrapped = hostFetch(bearer ? "desktop" : "browser", options.fetch);
 
   const client = createApiClient({ baseUrl: config.apiBaseUrl, fetch: wrapped, ...(getToken ? { getToken } : {}) });
   const queryClient = options.queryClient ?? createQueryClient({ defaultOptions: { queries: { gcTime: queryGcTimeMs } } });
