@@ -2,13 +2,18 @@ import { z } from "zod";
 
 /**
  * The identifier rule: 8-4-4-4-12 hex digits in either case, version 1 to 8,
- * variant 8/9/a/b, plus the nil and max UUIDs. zod's `uuid` format is exactly
- * this rule, so its own message is what callers see.
+ * variant 8/9/a/b, plus the nil and max UUIDs (each also in either case). zod's
+ * `uuid` format takes the max UUID in lower case only, so the rule is its own
+ * "uuid" format, with the same issue and message ("Invalid UUID") as zod's.
  */
-export const Uuid = z.uuid();
+const uuidPattern =
+  /^(?:[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-8][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}|00000000-0000-0000-0000-000000000000|[fF]{8}-[fF]{4}-[fF]{4}-[fF]{4}-[fF]{12})$/;
+const uuid = () => z.stringFormat("uuid", uuidPattern);
+
+export const Uuid = uuid();
 export type Uuid = z.infer<typeof Uuid>;
 
-const id = <B extends string>() => z.uuid().brand<B>();
+const id = <B extends string>() => uuid().brand<B>();
 
 export const UserId = id<"UserId">();
 export type UserId = z.infer<typeof UserId>;
@@ -52,7 +57,7 @@ export const IdempotencyKey = z
 export type IdempotencyKey = z.infer<typeof IdempotencyKey>;
 
 /** A write's request id: a plain (unbranded) UUID. */
-export const ClientRequestId = z.uuid();
+export const ClientRequestId = uuid();
 export type ClientRequestId = z.infer<typeof ClientRequestId>;
 
 /** The part of the platform's crypto object the random source may use. */

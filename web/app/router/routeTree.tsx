@@ -1,6 +1,5 @@
 import { createRootRoute, createRoute, lazyRouteComponent, redirect } from "@tanstack/react-router";
 import { SplashScreen } from "../../design/ui/screens";
-import { QuickAddWindow } from "../shell/QuickAddWindow";
 import { AuthGate } from "./AuthGate";
 import { CalendarRoute } from "./CalendarRoute";
 import { IndexRoute } from "./IndexRoute";
@@ -29,6 +28,7 @@ const SearchPage = lazyRouteComponent(() => import("../pages/SearchPage"), "Sear
 const InboxPage = lazyRouteComponent(() => import("../pages/InboxPage"), "InboxPage");
 const AuditPage = lazyRouteComponent(() => import("../pages/AuditPage"), "AuditPage");
 const HouseholdPage = lazyRouteComponent(() => import("../pages/HouseholdPage"), "HouseholdPage");
+const QuickAddWindow = lazyRouteComponent(() => import("../shell/QuickAddWindow"), "QuickAddWindow");
 const SettingsPage = lazyRouteComponent(() => import("../pages/SettingsPage"), "SettingsPage");
 
 export const rootRoute = createRootRoute({ component: RootComponent });

@@ -1,6 +1,7 @@
 import type { Provider } from "@pellory/contract";
 import { classNames } from "../../design/ui/classes";
-import { providerLongNames, providerMark } from "./calendars";
+import { providerNames } from "../../design/messages/texts";
+import { providerMark } from "./calendars";
 
 export interface ProviderBadgeProps {
   provider: Provider;
@@ -11,7 +12,7 @@ export interface ProviderBadgeProps {
 
 export function ProviderBadge({ provider, decorative = false, className }: ProviderBadgeProps) {
   const mark = providerMark(provider);
-  const a11y = decorative ? { "aria-hidden": true as const } : { role: "img", "aria-label": providerLongNames[provider] ?? provider };
+  const a11y = decorative ? { "aria-hidden": true as const } : { role: "img", "aria-label": providerNames[provider] ?? provider };
   return (
     <span
       {...a11y}

@@ -1,4 +1,7 @@
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
+import { ProviderBadge } from "./ProviderBadge";
 import { pickDefaultCalendar, providerMark, writableCalendars } from "./calendars";
 import { claimOverlay, useOverlayClaims } from "./overlayClaims";
 import { inboxLabel, unreadBadge } from "./unread";
@@ -88,5 +91,25 @@ describe("the sign-in address of a signed-out visit", () => {
     ["/auth/callback?next=%2Fa", "/signin"],
   ])("%s", (href, expected) => {
     expect(signInAddressFor(href)).toBe(expected);
+  });
+});
+
+describe("ProviderBadge", () => {
+  it.each([
+    ["google", "Google", "G"],
+    ["microsoft", "Microsoft", "M"],
+    ["zoho", "Zoho", "Z"],
+    ["eventkit", "Mac Calendar", "Mac"],
+    ["caldav", "CalDAV", "C"],
+  ] as const)("labels %s with its provider name", (provider, name, mark) => {
+    const html = renderToStaticMarkup(createElement(ProviderBadge, { provider }));
+    expect(html).toContain(`role="img" aria-label="${name}"`);
+    expect(html).toContain(`>${mark}</span>`);
+  });
+
+  it("hides a decorative mark from assistive technology", () => {
+    const html = renderToStaticMarkup(createElement(ProviderBadge, { provider: "google", decorative: true }));
+    expect(html).toContain('aria-hidden="true"');
+    expect(html).not.toContain("aria-label");
   });
 });

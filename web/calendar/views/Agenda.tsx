@@ -9,7 +9,7 @@ import { rangeTitle } from "../time/views";
 import { agendaEventRowHeight, agendaHeaderHeight, agendaRows, type AgendaRow } from "./agendaModel";
 import { useGrid, useGridClock } from "./context";
 import type { GridEvent } from "./gridEvent";
-import { longDayWithYear, itemDescription, plural } from "./texts";
+import { longDayWithYear, itemDescription } from "./texts";
 
 export interface AgendaProps {
   range: DateRange;
@@ -81,7 +81,7 @@ export function Agenda({ range, events, label }: AgendaProps) {
     focusRow(next);
   };
 
-  const title = label ?? `Agenda, ${rangeTitle(range, grid.locale)}, ${eventRows.length} ${plural(eventRows.length, "event", "events")}`;
+  const title = label ?? `Agenda, ${rangeTitle(range, grid.locale)}, ${eventRows.length} events`;
   return (
     <div ref={scroller} data-testid="agenda" className="h-full min-h-0 w-full overflow-auto bg-surface-0" onKeyDown={onKeyDown}>
       {rows.length === 0 ? (
