@@ -3,6 +3,8 @@ import { defineConfig } from "@playwright/test";
 // Debian's Chromium, headless, against the built app (vite preview) and the stand-in service.
 const servicePort = 8787; // the build-time API origin
 const webPort = 4173;
+/** The development server, which serves the design-system gallery that the build leaves out. */
+export const galleryOrigin = "http://127.0.0.1:4174";
 
 export default defineConfig({
   testDir: "e2e",
@@ -32,6 +34,12 @@ export default defineConfig({
       url: `http://127.0.0.1:${webPort}/`,
       reuseExistingServer: false,
       timeout: 30_000,
+    },
+    {
+      command: `npx vite --host 127.0.0.1 --port ${new URL(galleryOrigin).port} --strictPort`,
+      url: `${galleryOrigin}/gallery.html`,
+      reuseExistingServer: false,
+      timeout: 60_000,
     },
   ],
 });

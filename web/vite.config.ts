@@ -19,11 +19,9 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     rolldownOptions: {
-      // The design-system gallery is a second page beside the app.
-      input: {
-        main: fileURLToPath(new URL("./index.html", import.meta.url)),
-        gallery: fileURLToPath(new URL("./gallery.html", import.meta.url)),
-      },
+      // Only the app goes into the build the shell embeds; the design-system gallery
+      // (gallery.html) is served by the development server, for people and for its browser test.
+      input: { main: fileURLToPath(new URL("./index.html", import.meta.url)) },
     },
   },
 });

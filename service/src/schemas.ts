@@ -1,12 +1,12 @@
 // Input schemas of the procedures, all from the shared contract, under the
 // names the procedures use.
-import * as contract from "../../web/data/contract";
+import * as contract from "@pellory/contract";
 
 export {
   EventRangeInput, EventDraft, EventPatch, WriteCreateInput, WriteUpdateInput, WriteDeleteInput, WriteMoveInput,
   WriteUndoInput, InviteInput, DelegationIdInput, DelegationUpdateInput, BeginConnectInput, ReauthorizeInput,
   ConnectionIdInput, CalendarUpdateInput, SetUpsertInput, DesktopCodeExchange,
-} from "../../web/data/contract";
+} from "@pellory/contract";
 export const GrantsPreviewInput = contract.GrantPreviewInput;
 export const UpsertManyInput = contract.GrantUpsertManyInput;
 export const TokenInput = contract.InvitationTokenInput;

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { RunningStandIn } from "../src/server";
-import { EventView, WriteResult } from "../../web/data/contract";
+import { EventView, WriteResult } from "@pellory/contract";
 import { control, data, mutate, query, start, tokenFor } from "./harness";
 
 let svc: RunningStandIn;

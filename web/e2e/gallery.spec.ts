@@ -1,12 +1,13 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { expect, test, type Page } from "@playwright/test";
+import { galleryOrigin } from "../playwright.config";
 
 const require = createRequire(import.meta.url);
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 async function openGallery(page: Page, query = "") {
-  await page.goto(`/gallery.html${query}`);
+  await page.goto(`${galleryOrigin}/gallery.html${query}`);
   await expect(page.getByTestId("buttons")).toBeVisible();
 }
 

@@ -3,7 +3,7 @@ import { toInstant } from "../lib/time";
 import { personHueForUser } from "../lib/hue";
 import { DesktopCodeExchange, ProfileUpdate } from "../schemas";
 import { authedProcedure, publicProcedure, router } from "../trpc/init";
-import { DesktopToken, Me, User } from "../../../web/data/contract";
+import { DesktopToken, Me, User } from "@pellory/contract";
 import type { StandIn } from "../app";
 
 export function meOf(app: StandIn, userId: string) {

@@ -10,7 +10,7 @@ import {
 } from "../schemas";
 import { authedProcedure, deny, router } from "../trpc/init";
 import { z } from "zod";
-import { Delegation as DelegationSchema, DelegationList, EventView, Grant as GrantSchema } from "../../../web/data/contract";
+import { Delegation as DelegationSchema, DelegationList, EventView, Grant as GrantSchema } from "@pellory/contract";
 import type { StandIn } from "../app";
 import { notFound, ok, requireOwner } from "./helpers";
 import { materialise, toView } from "../store/views";

@@ -4,7 +4,7 @@ import { materialise, proposalOverlaps, proposalView, toView, type ViewContext }
 import { EventGetInput, EventRangeInput, SearchInput } from "../schemas";
 import { authedProcedure, router } from "../trpc/init";
 import { z } from "zod";
-import { EventView } from "../../../web/data/contract";
+import { EventView } from "@pellory/contract";
 import type { StandIn } from "../app";
 import { notFound, requireAccess } from "./helpers";
 import { visibleCalendars } from "./library";

@@ -10,7 +10,7 @@ import {
 } from "../schemas";
 import { authedProcedure, deny, router } from "../trpc/init";
 import { z } from "zod";
-import * as C from "../../../web/data/contract";
+import * as C from "@pellory/contract";
 import type { StandIn } from "../app";
 import { notFound, ok, page, requireAccess } from "./helpers";
 import { commit, type Change } from "./writes";

@@ -8,7 +8,7 @@ import {
 } from "../schemas";
 import { authedProcedure, router } from "../trpc/init";
 import { z } from "zod";
-import { CalendarItem, CalendarSet, Connection, ConnectStart, SyncNowResult } from "../../../web/data/contract";
+import { CalendarItem, CalendarSet, Connection, ConnectStart, SyncNowResult } from "@pellory/contract";
 import type { StandIn } from "../app";
 import type { ConnectStartRecord } from "../store/types";
 import { notFound, ok, requireAccess, requireOwner } from "./helpers";

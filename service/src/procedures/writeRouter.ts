@@ -1,6 +1,6 @@
 import { WriteCreateInput, WriteDeleteInput, WriteMoveInput, WriteUndoInput, WriteUpdateInput } from "../schemas";
 import { authedProcedure, router } from "../trpc/init";
-import { WriteResult } from "../../../web/data/contract";
+import { WriteResult } from "@pellory/contract";
 import { undo, write } from "./writes";
 
 export const writeRouter = router({

@@ -1,6 +1,6 @@
 import { TRPCError, initTRPC } from "@trpc/server";
 import type { IncomingMessage } from "node:http";
-import { denyReasonDataKey } from "../../../web/data/api/wire";
+import { denyReasonDataKey } from "@pellory/contract";
 import type { StandIn } from "../app";
 import type { DenyReason } from "../store/types";
 import { FAULT_CODES, type TakenFaults } from "../testControl/faults";

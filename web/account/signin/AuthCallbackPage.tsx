@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
-import { SplashScreen } from "../../platform/boot/screens";
-import { safeInAppPath } from "../../platform/format/paths";
-import { RedirectTo } from "../../platform/router/screens";
-import type { AuthCallbackSearch } from "../../platform/router/search";
+import { SplashScreen } from "../../design/ui/screens";
+import { safeInAppPath } from "../../design/format/paths";
+import { ReplaceAddress } from "../../data/navigation";
+import type { AuthCallbackSearch } from "./search";
 import { takePendingRedirect } from "./pendingRedirect";
 
 const label = "Signing you in…";
@@ -23,5 +23,6 @@ export function AuthCallbackPage() {
     queryClient.clear();
     setCleared(true);
   }, [queryClient]);
-  return cleared ? <RedirectTo to={target} label={label} /> : <SplashScreen label={label} />;
+  const splash = <SplashScreen label={label} />;
+  return cleared ? <ReplaceAddress to={target}>{splash}</ReplaceAddress> : splash;
 }

@@ -1,7 +1,7 @@
 import type { MouseEvent, ReactNode } from "react";
-import { safeLinkUrl } from "../../data/contract/links";
-import { isShell, loadPlatform } from "../../platform/host";
-import { classNames, focusRing } from "../../platform/ui/classes";
+import { safeLinkUrl } from "@pellory/contract";
+import { isShell, loadPlatform } from "../../host";
+import { classNames, focusRing } from "../../design/ui/classes";
 
 /** A link to an outside page: checked first, opened in the system browser inside the shell. */
 export function ExternalLink({ href, children, className }: { href: string; children: ReactNode; className?: string }) {

@@ -5,13 +5,13 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import { useTRPC } from "../../data/api";
 import { sessionStateOf, useMe } from "../../data/session";
-import { AppLogo, CenteredScreen } from "../../platform/boot/screens";
-import { safeInAppPath } from "../../platform/format/paths";
-import { isShell } from "../../platform/host";
-import { RedirectTo } from "../../platform/router/screens";
-import type { SignInSearch } from "../../platform/router/search";
-import { useAppServices } from "../../platform/services/context";
-import { Button, TextField } from "../../platform/ui";
+import { AppLogo, CenteredScreen, SplashScreen } from "../../design/ui/screens";
+import { safeInAppPath } from "../../design/format/paths";
+import { isShell } from "../../host";
+import { ReplaceAddress } from "../../data/navigation";
+import type { SignInSearch } from "./search";
+import { useAppServices } from "../../data/services/context";
+import { Button, TextField } from "../../design/ui";
 import { ExternalLink } from "./ExternalLink";
 import { savePendingRedirect } from "./pendingRedirect";
 import { ProviderButton, socialProviders, type SocialProvider } from "./ProviderButton";
@@ -43,7 +43,11 @@ export function SignInPage() {
       live = false;
     };
   }, [refetch]);
-  if (session.status === "signedIn" && checked) return <RedirectTo to={returnPath} />;
+  if (session.status === "signedIn" && checked) return (
+      <ReplaceAddress to={returnPath}>
+        <SplashScreen />
+      </ReplaceAddress>
+    );
   return <SignInScreen search={search} returnPath={returnPath} />;
 }
 

@@ -1,5 +1,5 @@
-import { parseJsonObject, readStorage, writeStorage } from "../../platform/format/storage";
-import { safeInAppPath } from "../../platform/format/paths";
+import { parseJsonObject, readStorage, writeStorage } from "../../design/format/storage";
+import { safeInAppPath } from "../../design/format/paths";
 
 export const pendingRedirectKey = "pellory.pendingRedirect";
 export const pendingRedirectMaxAgeMs = 3_600_000;

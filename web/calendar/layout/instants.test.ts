@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { formatInstantMs, parseInstantMs } from "./instants";
 import { addDays, daysBetween, fromEpochDay, toEpochDay } from "./dates";
-import { addDays as contractAddDays, daysBetween as contractDaysBetween } from "../../data/contract/time";
+import { addDays as contractAddDays, daysBetween as contractDaysBetween } from "@pellory/contract";
 
 describe("parseInstantMs", () => {
   it.each([

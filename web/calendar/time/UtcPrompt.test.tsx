@@ -7,8 +7,8 @@ import { createTRPCOptionsProxy } from "@trpc/tanstack-react-query";
 import { createApiClient, type ApiClient, type AppRouter } from "../../data/api/client";
 import { TRPCProvider } from "../../data/api/binding";
 import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
-import type { Me, User } from "../../data/contract/principals";
-import { toastQueue } from "../../platform/toast/toast";
+import type { Me, User } from "@pellory/contract";
+import { toastQueue } from "../../design/toast/toast";
 import { useAdoptBrowserZone } from "./profile";
 import { UtcPrompt } from "./UtcPrompt";
 
@@ -122,8 +122,8 @@ describe("UtcPrompt", () => {
     await svc.control("faults", { target: "auth.updateProfile", code: "INTERNAL_SERVER_ERROR", message: "boom" });
     render(<UtcPrompt user={user} locale="en-US" />);
     await act(async () => button("Use Central European Time").click());
-    await until(() => titles().includes("Couldn’t change the time zone"), "the danger toast");
-    expect(toastQueue.visibleToasts.find((t) => t.content.title === "Couldn’t change the time zone")?.content.tone).toBe("danger");
+    await until(() => titles().includes("Couldn't change the time zone"), "the danger toast");
+    expect(toastQueue.visibleToasts.find((t) => t.content.title === "Couldn't change the time zone")?.content.tone).toBe("danger");
     expect(host.querySelector('[data-testid="time-zone-prompt"]')).not.toBeNull();
     expect((await me()).user.timeZone).toBe("UTC");
   });

@@ -1,9 +1,9 @@
 import { useState } from "react";
 import { Globe } from "lucide-react";
-import type { User } from "../../data/contract/principals";
-import { errorMessage } from "../../platform/messages/messages";
-import { toast } from "../../platform/toast/toast";
-import { Button } from "../../platform/ui/Button";
+import type { User } from "@pellory/contract";
+import { errorMessage } from "../../design/messages/messages";
+import { toast } from "../../design/toast/toast";
+import { Button } from "../../design/ui/Button";
 import { useUpdateProfile } from "./profile";
 import { readUtcKept, writeUtcKept } from "./utcKept";
 import { browserTimeZone, zoneDisplayName, zoneLabel, zonePromptChoice } from "./zones";
@@ -39,7 +39,7 @@ export function UtcPrompt({ user, locale }: UtcPromptProps) {
           toast({ title: `Times now show in ${name}`, tone: "success" });
           moveFocusToMain(banner);
         },
-        onError: (error) => toast({ title: "Couldn’t change the time zone", description: errorMessage(error), tone: "danger" }),
+        onError: (error) => toast({ title: "Couldn't change the time zone", description: errorMessage(error), tone: "danger" }),
       },
     );
   };

@@ -1,6 +1,6 @@
 // The calendar's date and time texts. The short forms live with the app-wide
 // formatters; the long day and month names are added here.
-import { dateTimeFormat, formatDay, formatTime, formatTimeRange, normalizeSpaces } from "../../platform/format/dates";
+import { dateTimeFormat, formatDay, formatTime, formatTimeRange, normalizeSpaces } from "../../design/format/dates";
 import { instantParts } from "./instants";
 
 export { normalizeSpaces, formatDay, formatTime, formatTimeRange };

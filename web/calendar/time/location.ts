@@ -1,4 +1,4 @@
-import { isIsoDate } from "../../data/contract/time";
+import { isIsoDate } from "@pellory/contract";
 import { isYearMonth } from "./instants";
 import type { CalendarLocation } from "./views";
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useTRPC } from "../../data/api/binding";
-import type { Me, User } from "../../data/contract/principals";
+import type { Me, User } from "@pellory/contract";
 import { browserTimeZone, zonePromptChoice } from "./zones";
 
 /** The profile update; the answer goes straight into the cached `auth.me`, which is then refreshed. */

@@ -1,4 +1,4 @@
-import { readStorage, writeStorage } from "../../platform/format/storage";
+import { readStorage, writeStorage } from "../../design/format/storage";
 
 /** Local-storage key of a user's choice to keep showing times in UTC. */
 export function utcKeptKey(userId: string): string {

@@ -1,4 +1,4 @@
-import { isValidTimeZone } from "../../data/contract/time";
+import { isValidTimeZone } from "@pellory/contract";
 import { nowMs, type Now } from "./instants";
 import { zonedFormat } from "./format";
 

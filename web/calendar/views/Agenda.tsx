@@ -1,15 +1,15 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
-import { classNames } from "../../platform/ui/classes";
-import { Badge } from "../../platform/ui/Badge";
-import { densityMetrics } from "../../platform/tokens/density";
-import { useMediaQuery } from "../../platform/services/mediaQuery";
+import { classNames } from "../../design/ui/classes";
+import { Badge } from "../../design/ui/Badge";
+import { densityMetrics } from "../../design/tokens/density";
+import { useMediaQuery } from "../../design/ui/mediaQuery";
 import type { DateRange } from "../time/range";
 import { rangeTitle } from "../time/views";
 import { agendaEventRowHeight, agendaHeaderHeight, agendaRows, type AgendaRow } from "./agendaModel";
 import { useGrid, useGridClock } from "./context";
 import type { GridEvent } from "./gridEvent";
-import { longDayWithYear, itemDescription, plural } from "./texts";
+import { longDayWithYear, itemDescription } from "./texts";
 
 export interface AgendaProps {
   range: DateRange;
@@ -81,7 +81,7 @@ export function Agenda({ range, events, label }: AgendaProps) {
     focusRow(next);
   };
 
-  const title = label ?? `Agenda, ${rangeTitle(range, grid.locale)}, ${eventRows.length} ${plural(eventRows.length, "event", "events")}`;
+  const title = label ?? `Agenda, ${rangeTitle(range, grid.locale)}, ${eventRows.length} events`;
   return (
     <div ref={scroller} data-testid="agenda" className="h-full min-h-0 w-full overflow-auto bg-surface-0" onKeyDown={onKeyDown}>
       {rows.length === 0 ? (

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
-import { densityMetrics, type Density } from "../../platform/tokens/density";
+import { densityMetrics, type Density } from "../../design/tokens/density";
 import type { OverlapMode } from "../layout/types";
 import type { DateRange } from "../time/range";
 import type { GridViewId } from "../time/views";

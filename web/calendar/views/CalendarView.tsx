@@ -1,15 +1,15 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { Link } from "react-aria-components";
 import { useRouterState } from "@tanstack/react-router";
-import { findConferenceLink } from "../../data/contract/conference";
-import type { EventView } from "../../data/contract";
-import { usePreferences } from "../../platform/preferences/preferences";
-import { resolveDensity } from "../../platform/tokens/density";
-import { useCoarsePointer } from "../../platform/services/mediaQuery";
-import { useShell } from "../../platform/shell/context";
-import { errorMessage } from "../../platform/messages/messages";
-import { buttonClassName } from "../../platform/ui/classes";
-import { isIsoDate } from "../../data/contract/time";
+import { findConferenceLink } from "@pellory/contract";
+import type { CalendarItem, CalendarSet, EventView, Me, Principal } from "@pellory/contract";
+import type { PaletteHue } from "../../design/tokens/palette";
+import { usePreferences } from "../../design/preferences/preferences";
+import { resolveDensity } from "../../design/tokens/density";
+import { useCoarsePointer } from "../../design/ui/mediaQuery";
+import { errorMessage } from "../../design/messages/messages";
+import { buttonClassName } from "../../design/ui/classes";
+import { isIsoDate } from "@pellory/contract";
 import { addDays, daysBetween } from "../layout/dates";
 import { isYearMonth } from "../time/instants";
 import { useLastLocation } from "../time/lastLocation";
@@ -23,14 +23,34 @@ import { JoinButton } from "./JoinButton";
 import { useEventRange } from "../../data/events";
 import { openMeetingLink } from "./openLink";
 
-export interface CalendarViewProps {
+/** Whose calendars the views show and how, handed down by the signed-in app. */
+export interface CalendarScope {
+  me: Me;
+  principal: Principal;
+  timeZone: string;
+  secondaryTimeZone: string | null;
+  weekStartsOn: 0 | 1;
+  locale: string;
+  today: string;
+  calendars: readonly CalendarItem[];
+  calendarsById: ReadonlyMap<string, CalendarItem>;
+  hues: ReadonlyMap<string, PaletteHue>;
+  calendarsReady: boolean;
+  activeSet: CalendarSet | null;
+}
+
+export interface RouteView {
   view: ViewId;
   /** The route's date (a month route passes its first day); absent or not a real date redirects to today. */
   anchor: string | undefined;
 }
 
+export interface CalendarViewProps extends RouteView {
+  scope: CalendarScope;
+}
+
 /** The route's view and raw date, read from the address. */
-export function routeViewOf(pathname: string, searchStr: string): CalendarViewProps | null {
+export function routeViewOf(pathname: string, searchStr: string): RouteView | null {
   const [, kind = "", value = ""] = pathname.split("/");
   switch (kind) {
     case "w":
@@ -49,12 +69,12 @@ export function routeViewOf(pathname: string, searchStr: string): CalendarViewPr
 }
 
 /** The calendar route's page: the view and date come from the address. */
-export function CalendarRouteView() {
+export function CalendarRouteView({ scope }: { scope: CalendarScope }) {
   const pathname = useRouterState({ select: (s) => s.location.pathname });
   const searchStr = useRouterState({ select: (s) => s.location.searchStr });
   const props = routeViewOf(pathname, searchStr);
   if (!props) return null;
-  return <CalendarView view={props.view} anchor={props.anchor} />;
+  return <CalendarView view={props.view} anchor={props.anchor} scope={scope} />;
 }
 
 function loadedRange(view: ViewId, range: DateRange): DateRange {
@@ -63,8 +83,7 @@ function loadedRange(view: ViewId, range: DateRange): DateRange {
   return { start: addDays(range.start, -step), days: range.days + 2 * step };
 }
 
-export function CalendarView({ view, anchor }: CalendarViewProps) {
-  const shell = useShell();
+export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
   const navigateCalendar = useNavigateCalendar();
   const patchSearch = useSearchPatch();
   const selectedId = useRouterState({ select: (s) => new URLSearchParams(s.location.searchStr).get("e") });
@@ -72,23 +91,23 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
 
   useEffect(() => {
     if (valid) return;
-    const today = shell.today;
+    const today = scope.today;
     navigateCalendar({ view, anchor: view === "month" ? `${today.slice(0, 7)}-01` : today }, { replace: true });
-  }, [valid, view, shell.today, navigateCalendar]);
+  }, [valid, view, scope.today, navigateCalendar]);
 
-  const location = useMemo(() => ({ view, anchor: valid ? (anchor as string) : shell.today }), [view, anchor, valid, shell.today]);
+  const location = useMemo(() => ({ view, anchor: valid ? (anchor as string) : scope.today }), [view, anchor, valid, scope.today]);
   const remember = useLastLocation((s) => s.remember);
   useEffect(() => {
     if (valid) remember(location);
   }, [valid, location, remember]);
 
-  const range = useMemo(() => periodRange(location, shell.weekStartsOn), [location, shell.weekStartsOn]);
+  const range = useMemo(() => periodRange(location, scope.weekStartsOn), [location, scope.weekStartsOn]);
   const loaded = useMemo(() => loadedRange(view, range), [view, range]);
   const slices = useEventRange({
-    principalId: shell.principal.userId,
-    setId: shell.activeSet?.id ?? null,
-    timeZone: shell.timeZone,
-    weekStartsOn: shell.weekStartsOn,
+    principalId: scope.principal.userId,
+    setId: scope.activeSet?.id ?? null,
+    timeZone: scope.timeZone,
+    weekStartsOn: scope.weekStartsOn,
     range: loaded,
     enabled: valid,
   });
@@ -105,7 +124,7 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
     const out: GridEvent[] = [];
     for (const v of slices.events) {
       if (hidden[v.calendarId]) continue;
-      const item = toGridItem(v, shell.calendarsById.get(v.calendarId), shell.principal.displayName, shell.me.user.id);
+      const item = toGridItem(v, scope.calendarsById.get(v.calendarId), scope.principal.displayName, scope.me.user.id);
       byId.set(item.id, v);
       if (v.redaction === "full" && !v.allDay && item.status !== "cancelled" && item.status !== "declined") {
         const link = findConferenceLink(v);
@@ -114,10 +133,10 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
       out.push(item);
     }
     return { items: out, views: byId, joinLinks: links };
-  }, [slices.events, hidden, shell.calendarsById, shell.principal.displayName, shell.me.user.id]);
+  }, [slices.events, hidden, scope.calendarsById, scope.principal.displayName, scope.me.user.id]);
 
   const capabilities = useCallback((item: GridEvent) => gridCapabilities(views.get(item.id)), [views]);
-  const colorFor = useCallback((item: GridEvent): ItemColour => ({ kind: "calendar", hue: shell.hues.get(item.calendarId) ?? "blue" }), [shell.hues]);
+  const colorFor = useCallback((item: GridEvent): ItemColour => ({ kind: "calendar", hue: scope.hues.get(item.calendarId) ?? "blue" }), [scope.hues]);
   const renderEventAction = useCallback(
     (item: GridEvent, placement: ItemPlacement) => {
       const url = joinLinks.get(item.id);
@@ -143,7 +162,7 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
   );
 
   const showError = Boolean(slices.error) && items.length === 0;
-  const noCalendars = shell.calendarsReady && shell.calendars.length === 0;
+  const noCalendars = scope.calendarsReady && scope.calendars.length === 0;
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="calendar-view" data-view={view} data-anchor={location.anchor}>
@@ -152,7 +171,7 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
       </div>
       {showError ? (
         <div role="alert" className="mx-3 my-2 rounded-card border border-danger-border bg-danger-bg px-3 py-2 text-sm text-danger">
-          {"Couldn\u2019t load events. "}
+          {"Couldn't load events. "}
           {errorMessage(slices.error)}
         </div>
       ) : null}
@@ -168,8 +187,8 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
         <CalendarSurface
           view={view}
           range={range}
-          timeZone={shell.timeZone}
-          secondaryTimeZone={shell.secondaryTimeZone}
+          timeZone={scope.timeZone}
+          secondaryTimeZone={scope.secondaryTimeZone}
           events={items}
           density={density}
           capabilities={capabilities}
@@ -180,8 +199,8 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
           slotMinutes={30}
           snapMinutes={15}
           defaultEventMinutes={30}
-          weekStartsOn={shell.weekStartsOn}
-          locale={shell.locale}
+          weekStartsOn={scope.weekStartsOn}
+          locale={scope.locale}
           overlap={overlap}
           selectedId={selectedId}
         />

@@ -1,7 +1,7 @@
 import { memo, type CSSProperties } from "react";
-import { EventPill } from "../../platform/ui/EventPill";
-import { Badge } from "../../platform/ui/Badge";
-import { classNames } from "../../platform/ui/classes";
+import { EventPill } from "../../design/ui/EventPill";
+import { Badge } from "../../design/ui/Badge";
+import { classNames } from "../../design/ui/classes";
 import { useGrid } from "./context";
 import type { GridEvent } from "./gridEvent";
 import { itemDescription } from "./texts";

@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
 import { Video } from "lucide-react";
 import { Button as AriaButton } from "react-aria-components";
-import { parseConferenceUrl, detectConferenceProvider } from "../../data/contract/conference";
-import { classNames } from "../../platform/ui/classes";
-import { Tooltip, TooltipTrigger } from "../../platform/ui/Tooltip";
+import { parseConferenceUrl, detectConferenceProvider } from "@pellory/contract";
+import { classNames } from "../../design/ui/classes";
+import { Tooltip, TooltipTrigger } from "../../design/ui/Tooltip";
 import type { ItemPlacement } from "./context";
 
 export type JoinPhase = "upcoming" | "soon" | "live" | "ended";

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Button as AriaButton, Dialog, DialogTrigger, Heading } from "react-aria-components";
-import { Popover } from "../../platform/ui/Popover";
-import { classNames } from "../../platform/ui/classes";
+import { Popover } from "../../design/ui/Popover";
+import { classNames } from "../../design/ui/classes";
 import { layoutMonth } from "../layout/month";
 import { datesOf } from "../layout/ranges";
 import type { DateRange } from "../time/range";

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { AlertTriangle, ChevronsDownUp, ChevronsUpDown } from "lucide-react";
 import { Button as AriaButton } from "react-aria-components";
-import { classNames } from "../../platform/ui/classes";
+import { classNames } from "../../design/ui/classes";
 import { stepRange } from "../time/views";
 import type { DateRange } from "../time/range";
 import type { OverlapMode } from "../layout/types";

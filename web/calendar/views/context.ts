@@ -1,6 +1,6 @@
 import { createContext, useContext, type ReactNode } from "react";
-import type { Density } from "../../platform/tokens/density";
-import type { PaletteHue } from "../../platform/tokens/palette";
+import type { Density } from "../../design/tokens/density";
+import type { PaletteHue } from "../../design/tokens/palette";
 import type { GridCapabilities, GridEvent } from "./gridEvent";
 
 export type ItemPlacement = "block" | "chip" | "agenda";

@@ -1,4 +1,4 @@
-import type { CalendarItem, EventView } from "../../data/contract";
+import type { CalendarItem, EventView } from "@pellory/contract";
 import { addDays } from "../layout/dates";
 
 export type GridStatus = "confirmed" | "tentative" | "proposed" | "declined" | "cancelled";

@@ -1,7 +1,7 @@
 // The calendar's grid views: day, three days, week, month and agenda, the surface that
 // renders them, their items and the route page that loads the shown period.
 export { CalendarSurface, CalendarGrid, keyboardHint, readOnlyKeyboardHint, type CalendarSurfaceProps, type CreateRange } from "./CalendarSurface";
-export { CalendarView, CalendarRouteView, routeViewOf, type CalendarViewProps } from "./CalendarView";
+export { CalendarView, CalendarRouteView, routeViewOf, type CalendarViewProps, type CalendarScope } from "./CalendarView";
 export { toGridItem, gridCapabilities, isRecurringEvent, stripWebPrefixes, type GridEvent, type GridCapabilities, type GridStatus, type GridVisibility } from "./gridEvent";
 export { useGrid, useGridClock, type GridContextValue, type ItemColour, type ItemPlacement } from "./context";
 export { JoinButton, joinPhase, joinLabel, type JoinPhase } from "./JoinButton";

@@ -1,6 +1,6 @@
-import { parseConferenceUrl } from "../../data/contract/conference";
-import { loadPlatform } from "../../platform/host/platform";
-import { toast } from "../../platform/toast";
+import { parseConferenceUrl } from "@pellory/contract";
+import { loadPlatform } from "../../host/platform";
+import { toast } from "../../design/toast";
 
 /** Opens a meeting address in the system browser (the host re-checks it); failures show a toast. */
 export async function openMeetingLink(url: string): Promise<void> {
@@ -9,6 +9,6 @@ export async function openMeetingLink(url: string): Promise<void> {
     const adapter = await loadPlatform();
     await adapter.deepLinks.openExternal(url);
   } catch (error) {
-    toast({ tone: "danger", title: "Couldn\u2019t open the meeting link", description: error instanceof Error ? error.message : String(error) });
+    toast({ tone: "danger", title: "Couldn't open the meeting link", description: error instanceof Error ? error.message : String(error) });
   }
 }

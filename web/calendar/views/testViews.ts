@@ -1,5 +1,5 @@
 // Small builders of event views for the view-model tests; each view is checked by the contract.
-import { EventView } from "../../data/contract";
+import { EventView } from "@pellory/contract";
 
 export const userId = "0190a1b2-0000-7000-8000-000000000001";
 export const otherId = "0190a1b2-0000-7000-8000-000000000002";

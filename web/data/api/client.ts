@@ -1,6 +1,7 @@
 import { createTRPCClient, httpBatchLink, type TRPCClient } from "@trpc/client";
-import type { AppRouter } from "../../../service/src/trpc/router";
-import { trpcPath } from "./wire";
+import type { AppRouter } from "@pellory/service";
+import { trpcPath } from "@pellory/contract";
+import type { HostKind } from "../../host/hostKind";
 
 export type { AppRouter };
 export type ApiClient = TRPCClient<AppRouter>;
@@ -53,13 +54,12 @@ export function createApiClient(options: ApiClientOptions): ApiClient {
   });
 }
 
-export type HostKind = "desktop" | "browser";
-
 /**
  * The fetch of one host: the desktop shell sends no cookies (its session is the
- * bearer token); a browser sends its session cookie.
+ * bearer token); any other sends its session cookie.
  */
-export function hostFetch(host: HostKind, base: typeof fetch = globalThis.fetch.bind(globalThis)): FetchFunction {
+export function hostFetch(host: HostKind, base: FetchFunction | typeof fetch = globalThis.fetch.bind(globalThis)): FetchFunction {
   const credentials: RequestCredentials = host === "desktop" ? "omit" : "include";
-  return (input, init) => base(input, { ...init, credentials });
+  const send = base as FetchFunction;
+  return (input, init) => send(input, { ...init, credentials });
 }

@@ -1,6 +1,6 @@
 import { TRPCClientError } from "@trpc/client";
-import { DenyReason } from "../contract";
-import { denyReasonDataKey } from "./wire";
+import { DenyReason } from "@pellory/contract";
+import { denyReasonDataKey } from "@pellory/contract";
 
 export { denyReasonDataKey };
 

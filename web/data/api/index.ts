@@ -7,4 +7,4 @@ export * from "./keys";
 export * from "./invalidation";
 export * from "./binding";
 export * from "./hooks";
-export { denyReasonDataKey, trpcPath } from "./wire";
+export { denyReasonDataKey, trpcPath } from "@pellory/contract";

@@ -1,5 +1,5 @@
 import type { Query } from "@tanstack/react-query";
-import { contractVersion } from "../contract";
+import { contractVersion } from "@pellory/contract";
 import { procedurePathOf } from "../api/keys";
 
 export const cacheDatabaseName = "pellory-cache";

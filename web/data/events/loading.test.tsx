@@ -7,7 +7,7 @@ import { createApiClient, type ApiClient } from "../api/client";
 import { TRPCProvider } from "../api/binding";
 import { weekEventsKey } from "../api/keys";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
-import { uuidv7, type EventView } from "../contract";
+import { uuidv7, type EventView } from "@pellory/contract";
 import {
   useCreateEvent, useDeleteEvent, useMoveEvent, useResizeEvent, useUndoMutation, useUpdateEvent,
   cachedSlices, combineSlices, overlapsSlice, sliceRange, useEventRange, weekKeysForRange, weekQueryOptions, zonedMidnight,

@@ -1,4 +1,4 @@
-import { addDays, toInstant, wallClockParts, type Instant } from "../contract/time";
+import { addDays, toInstant, wallClockParts, type Instant } from "@pellory/contract";
 
 const MINUTE_MS = 60_000;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { EventPatch, EventView } from "../contract";
+import type { EventPatch, EventView } from "@pellory/contract";
 import {
   draftView, findTarget, inScope, insertDraft, moveOccurrence, patchFields, patchInScope, removeInScope, sortSliceEvents,
   type CachedSlice,

@@ -3,7 +3,7 @@
 import {
   isAllDayTime, uuidv7,
   type EventDraft, type EventPatch, type EventTime, type EventView, type RecurrenceScope,
-} from "../contract";
+} from "@pellory/contract";
 import { eventTimeToInstant, overlapsSlice, sortSliceEvents, type CachedSlice, type SliceUpdate } from "./slices";
 
 const noCapabilities = { update: false, delete: false, move: false, invite: false, mode: null } as const;

@@ -1,6 +1,6 @@
 import type { QueryClient, QueryKey } from "@tanstack/react-query";
-import type { EventView } from "../contract";
-import type { CachedSlice, SliceUpdate } from "./slices";
+import type { EventView } from "@pellory/contract";
+import type { CachedSlice, SliceUpdate } from "./sliceTypes";
 
 /**
  * The writes still running for one principal, and the optimistic changes they made.

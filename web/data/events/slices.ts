@@ -2,10 +2,13 @@ import type { QueryClient, QueryKey } from "@tanstack/react-query";
 import type { ApiClient } from "../api/client";
 import { eventsKeyPrefix, weekEventsKey } from "../api/keys";
 import { queryStaleTimeMs } from "../api/queryClient";
-import { isAllDayTime, type EventTime, type EventView } from "../contract";
-import type { Instant } from "../contract/time";
+import { isAllDayTime, type EventTime, type EventView } from "@pellory/contract";
+import type { Instant } from "@pellory/contract";
 import { sliceRange } from "./midnight";
 import { writesSettled } from "./pending";
+import type { CachedSlice } from "./sliceTypes";
+
+export type { CachedSlice, SliceUpdate } from "./sliceTypes";
 
 /** A slice's range, kept in its query meta (and so in the offline cache). */
 export interface SliceMeta {
@@ -37,20 +40,6 @@ export function weekQueryOptions(client: ApiClient, principalId: string, setId: 
     staleTime: queryStaleTimeMs,
     meta: { from, to } satisfies SliceMeta,
   };
-}
-
-/** One cached slice of a principal, as the patches see it. */
-export interface CachedSlice {
-  key: QueryKey;
-  setId: string | null;
-  from: string;
-  to: string;
-  events: readonly EventView[];
-}
-
-export interface SliceUpdate {
-  key: QueryKey;
-  events: EventView[];
 }
 
 function isSliceMeta(meta: unknown): meta is SliceMeta {

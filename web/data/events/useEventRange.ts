@@ -2,8 +2,8 @@ import { useEffect, useMemo } from "react";
 import { useQueries, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useTRPCClient } from "../api/binding";
 import type { ApiClient } from "../api/client";
-import type { EventView } from "../contract";
-import { addDays } from "../contract/time";
+import type { EventView } from "@pellory/contract";
+import { addDays } from "@pellory/contract";
 import { weekKeysForRange, type DayRange, type WeekStart } from "./weeks";
 import { weekQueryOptions } from "./slices";
 

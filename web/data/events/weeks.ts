@@ -1,5 +1,4 @@
-import { addDays, daysBetween } from "../contract/time";
-import { weekRange, type WeekStart } from "../../calendar/layout/ranges";
+import { addDays, daysBetween, weekStartOf, type WeekStart } from "@pellory/contract";
 
 export type { WeekStart };
 
@@ -11,7 +10,7 @@ export interface DayRange {
 
 /** The first day of the week holding a date. */
 export function weekKeyOf(date: string, weekStartsOn: WeekStart): string {
-  return weekRange(date, weekStartsOn).start;
+  return weekStartOf(date, weekStartsOn);
 }
 
 /** The week keys covering a range: from the week holding its start, every 7 days, while before its end. */

@@ -4,7 +4,7 @@ import { httpStatusOf, isConflictError } from "../api/errors";
 import { weekEventsKey } from "../api/keys";
 import type { ApiClient } from "../api/client";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
-import { uuidv7, type EventView } from "../contract";
+import { uuidv7, type EventView } from "@pellory/contract";
 import {
   cachedSlices, createEventOptions, deleteEventOptions, moveEventOptions, resizeEventOptions, undoOptions, updateEventOptions, weekQueryOptions,
   type WriteResultOut,

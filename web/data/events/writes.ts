@@ -3,7 +3,7 @@ import type { inferRouterInputs, inferRouterOutputs } from "@trpc/server";
 import type { ApiClient, AppRouter } from "../api/client";
 import { eventsKeyPrefix, mutationKeys, procedureKeyPrefix } from "../api/keys";
 import { invalidateAfterUndo } from "../api/invalidation";
-import type { EventView } from "../contract";
+import type { EventView } from "@pellory/contract";
 import { draftView, insertDraft, moveOccurrence, patchInScope, removeInScope } from "./patches";
 import { dropOp, recordOp, rememberBase, writeStarted, type SlicePatch } from "./pending";
 import { cachedSlices } from "./slices";

@@ -1,9 +1,8 @@
 import type { QueryClient } from "@tanstack/react-query";
 import type { ApiClient } from "../api";
-import { pkceChallenge } from "../contract";
-import { loadPlatform } from "../../platform/host/platform";
-import { toast } from "../../platform/toast";
-import { DesktopSecretError } from "../../platform/adapters/secretError";
+import { pkceChallenge } from "@pellory/contract";
+import { loadPlatform } from "../../host/platform";
+import { DesktopSecretError } from "../../host/secretError";
 import { SIGN_IN_SECRET, sessionSecretKey } from "./keys";
 import { newSignInRecord, takeSignInRecord } from "./record";
 import type { RouterLike } from "./navigation";
@@ -50,27 +49,22 @@ export interface SignInServices {
   router: RouterLike;
 }
 
-const finishTitle = "Couldn't finish signing in";
+/** How finishing a desktop sign-in ended; the app tells the user of a failure. */
+export type SignInFinish = "signed-in" | "not-started" | "expired";
 
-/** Completes a sign-in from an "auth-callback" link; reports its outcome itself and never rejects. */
-export async function finishDesktopSignIn(services: SignInServices, code: string, state: string | null, now: () => number = Date.now): Promise<void> {
+/** Completes a sign-in from an "auth-callback" link; never rejects. */
+export async function finishDesktopSignIn(services: SignInServices, code: string, state: string | null, now: () => number = Date.now): Promise<SignInFinish> {
   let taken: { verifier: string; next: string } | null = null;
   try {
     const adapter = await loadPlatform();
     taken = await takeSignInRecord(adapter.secrets, state, now());
-    if (!taken) {
-      toast({ tone: "danger", title: finishTitle, description: "That sign-in was not started from this app. Try again." });
-      return;
-    }
+    if (!taken) return "not-started";
     const { token } = await services.client.auth.exchangeDesktopCode.mutate({ code, codeVerifier: taken.verifier });
     await adapter.secrets.set(sessionSecretKey, token);
     services.queryClient.clear();
     services.router.history.replace(taken.next);
+    return "signed-in";
   } catch {
-    toast({
-      tone: "danger",
-      title: finishTitle,
-      description: taken ? "The sign-in link expired. Try again from the app." : "That sign-in was not started from this app. Try again.",
-    });
+    return taken ? "expired" : "not-started";
   }
 }

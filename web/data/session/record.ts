@@ -1,7 +1,7 @@
-import { CodeVerifier } from "../contract";
-import { safeInAppPath } from "../../platform/format/paths";
-import { parseJsonObject } from "../../platform/format/storage";
-import type { SecretStore } from "../../platform/adapters/types";
+import { CodeVerifier } from "@pellory/contract";
+import { safeInAppPath } from "../../design/format/paths";
+import { parseJsonObject } from "../../design/format/storage";
+import type { SecretStore } from "../../host/types";
 import { SIGN_IN_SECRET, signInRecordMaxAgeMs } from "./keys";
 
 /** The pending desktop sign-in, kept in the credential store until its callback. */

@@ -3,18 +3,17 @@ import { QueryClient } from "@tanstack/react-query";
 import { TRPCClientError } from "@trpc/client";
 import { createApiClient } from "../api";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
-import { createBrowserPlatform } from "../../platform/adapters/browser";
-import type { FrameworkBridge } from "../../platform/host/framework";
-import { resetHostKindForTests } from "../../platform/host/hostKind";
-import { resetPlatformForTests } from "../../platform/host/platform";
-import { toastQueue } from "../../platform/toast";
+import { createBrowserPlatform } from "../../host/browser";
+import type { FrameworkBridge } from "../../host/framework";
+import { resetHostKindForTests } from "../../host/hostKind";
+import { resetPlatformForTests } from "../../host/platform";
 import { createPelloryAuthClient } from "./authClient";
 import { beginDesktopSignIn, finishDesktopSignIn, startFailureMessage } from "./desktopSignIn";
 import { SIGN_IN_SECRET, sessionSecretKey } from "./keys";
 import { takeSignInRecord } from "./record";
 import { sessionStateOf, shouldRetryMe } from "./useSession";
 import { signOut } from "./signOut";
-import { DesktopSecretError } from "../../platform/adapters/secretError";
+import { DesktopSecretError } from "../../host/secretError";
 
 const verifier = "v".repeat(43);
 const start = 1_700_000_000_000;
@@ -132,7 +131,7 @@ describe("desktop sign-in against the stand-in", () => {
     expect(opened[0]!.startsWith(`${api}/auth/desktop/login?state=${record.state}&code_challenge=`)).toBe(true);
 
     const callback = new URL(await browserFollows(opened[0]!));
-    await finishDesktopSignIn({ client, queryClient, router }, callback.searchParams.get("code")!, callback.searchParams.get("state"));
+    expect(await finishDesktopSignIn({ client, queryClient, router }, callback.searchParams.get("code")!, callback.searchParams.get("state"))).toBe("signed-in");
     const token = secrets.get(sessionSecretKey)!;
     expect(token).toBeTruthy();
     expect(secrets.has(SIGN_IN_SECRET)).toBe(false);
@@ -140,10 +139,8 @@ describe("desktop sign-in against the stand-in", () => {
     expect(history).toEqual(["replace /w/2026-03-02?p=x"]);
     expect((await client.auth.me.query()).user.email).toBe("alex@pellory.test");
 
-    // The same code again: the record is gone, so the app says it did not start this sign-in.
-    toastQueue.clear();
-    await finishDesktopSignIn({ client, queryClient, router }, callback.searchParams.get("code")!, callback.searchParams.get("state"));
-    expect(toastQueue.visibleToasts.map((t) => t.content.description)).toEqual(["That sign-in was not started from this app. Try again."]);
+    // The same code again: the record is gone, so this app did not start that sign-in.
+    expect(await finishDesktopSignIn({ client, queryClient, router }, callback.searchParams.get("code")!, callback.searchParams.get("state"))).toBe("not-started");
 
     let authClient: ReturnType<typeof createPelloryAuthClient> | null = null;
     await signOut({ authClient: async () => (authClient ??= createPelloryAuthClient(api)), queryClient, persister: null });
@@ -152,14 +149,13 @@ describe("desktop sign-in against the stand-in", () => {
     await expect(after.auth.me.query()).rejects.toMatchObject({ data: { httpStatus: 401 } });
   });
 
-  it("an expired or used code shows the expired-link toast", async () => {
+  it("an expired or used code ends as an expired link", async () => {
     const api = `${service.url}/api`;
     await beginDesktopSignIn(api);
     const record = JSON.parse(secrets.get(SIGN_IN_SECRET)!);
-    toastQueue.clear();
     const client = createApiClient({ baseUrl: api });
-    await finishDesktopSignIn({ client, queryClient: new QueryClient(), router: { history: { push() {}, replace() {} } } }, "not-a-real-code", record.state);
-    expect(toastQueue.visibleToasts.map((t) => [t.content.title, t.content.description])).toEqual([["Couldn't finish signing in", "The sign-in link expired. Try again from the app."]]);
+    const router = { history: { push() {}, replace() {} } };
+    expect(await finishDesktopSignIn({ client, queryClient: new QueryClient(), router }, "not-a-real-code", record.state)).toBe("expired");
     expect(secrets.has(sessionSecretKey)).toBe(false);
   });
 

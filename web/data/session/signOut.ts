@@ -1,8 +1,9 @@
 import { useCallback } from "react";
-import { useAppServices } from "../../platform/services/context";
-import type { AppServices } from "../../platform/services/createServices";
-import { isShell } from "../../platform/host/hostKind";
-import { loadPlatform, readSessionToken } from "../../platform/host/platform";
+import { useAppServices } from "../services/context";
+import type { AppServices } from "../services/createServices";
+import { isShell } from "../../host/hostKind";
+import { loadPlatform } from "../../host/platform";
+import { readSessionToken } from "./token";
 import { erasePersistedCache } from "../cache/erase";
 import { sessionSecretKey } from "./keys";
 

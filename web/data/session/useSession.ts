@@ -3,7 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useRouterState } from "@tanstack/react-router";
 import type { inferRouterOutputs } from "@trpc/server";
 import { httpStatusOf, useTRPC, type AppRouter } from "../api";
-import { useAppServices } from "../../platform/services/context";
+import { useAppServices } from "../services/context";
 
 export type Me = inferRouterOutputs<AppRouter>["auth"]["me"];
 export type Principal = Me["principals"][number];

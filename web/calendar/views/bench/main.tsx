@@ -3,9 +3,9 @@
 // view and records the frame intervals.
 import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
-import "../../../platform/styles";
-import { ThemeProvider } from "../../../platform/theme";
-import { Button } from "../../../platform/ui/Button";
+import "../../../design/styles";
+import { ThemeProvider } from "../../../design/theme";
+import { Button } from "../../../design/ui/Button";
 import { CalendarSurface } from "../CalendarSurface";
 import type { GridEvent } from "../gridEvent";
 import { eventSet, type BenchEvent } from "./events";

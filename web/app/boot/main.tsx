@@ -1,0 +1,37 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "../../design/styles";
+import { registerWriteMutationDefaults } from "../../data/cache/mutationDefaults";
+import { startDesktopDeepLinks } from "../deeplinks/dispatch";
+import { installHostAttributes } from "../../host/layout";
+import { isShell } from "../../host/hostKind";
+import { AppRoot } from "../services/AppRoot";
+import { createServices } from "../../data/services/createServices";
+import { appVersion, createAppConfig, type BuildSettings } from "../../host/config";
+import { createAppRouter } from "../router";
+
+const rootElement = document.getElementById("root");
+if (!rootElement) throw new Error("Pellory: #root element is missing from index.html");
+
+// The main window asks for "index.html", which is the application root.
+if (window.location.pathname === "/index.html") {
+  window.history.replaceState(window.history.state, "", `/${window.location.search}${window.location.hash}`);
+}
+
+const config = createAppConfig(import.meta.env as BuildSettings, window.location.origin, appVersion);
+installHostAttributes();
+const services = createServices(config);
+// Before anything is restored, so writes saved while offline can be sent again.
+registerWriteMutationDefaults(services.queryClient, services.client);
+const router = createAppRouter();
+
+createRoot(rootElement).render(
+  <StrictMode>
+    <AppRoot services={services} router={router} />
+  </StrictMode>,
+);
+
+if (isShell()) {
+  void startDesktopDeepLinks({ client: services.client, queryClient: services.queryClient, router });
+}
+// Outside the shell the service worker is registered by its own module once it exists.

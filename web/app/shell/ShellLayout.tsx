@@ -1,0 +1,76 @@
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useRouterState } from "@tanstack/react-router";
+import { useCalendars, useConnections, useSets } from "../../data/api";
+import { useCalendarHues } from "../../calendar/views/hues";
+import type { CalendarItem, CalendarSet, Connection, Me } from "@pellory/contract";
+import { useCurrentPrincipal } from "../../data/session";
+import { displayZone, useAdoptBrowserZone, useCalendarLocation, useToday } from "../../calendar/time";
+import { ShellContext, type ShellContextValue } from "./context";
+
+const noCalendars: CalendarItem[] = [];
+const noSets: CalendarSet[] = [];
+const noConnections: Connection[] = [];
+
+export interface ShellLayoutProps {
+  me: Me;
+  children?: ReactNode;
+  /** Live updates for this user; the quick-add window goes without. */
+  realtime?: boolean;
+}
+
+/** Provides the shell context for one signed-in user. */
+// `realtime` is accepted for the quick-add window's sake; live updates start here once the sync
+// layer exists, and until then the query cache's own refreshes keep the data current.
+export function ShellLayout({ me, children }: ShellLayoutProps) {
+  const { user } = me;
+  const principal = useCurrentPrincipal(me);
+  const isSelf = principal.userId === user.id;
+  const timeZone = displayZone(user.timeZone);
+  const today = useToday(user.timeZone);
+  const { location, onCalendar } = useCalendarLocation(today);
+
+  const calendarsQuery = useCalendars(principal.userId);
+  const setsQuery = useSets(principal.userId);
+  const connectionsQuery = useConnections({ enabled: isSelf });
+  const calendars = (calendarsQuery.data as CalendarItem[] | undefined) ?? noCalendars;
+  const hues = useCalendarHues(calendarsQuery.data);
+  const sets = (setsQuery.data as CalendarSet[] | undefined) ?? noSets;
+  const setId = useRouterState({ select: (s) => (s.location.search as Record<string, unknown>).set });
+  const connections = isSelf ? ((connectionsQuery.data as Connection[] | undefined) ?? noConnections) : noConnections;
+
+  const [railOpen, setRailOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const href = useRouterState({ select: (s) => s.location.href });
+  useEffect(() => setRailOpen(false), [href]);
+
+  useAdoptBrowserZone(user);
+
+  const value = useMemo<ShellContextValue>(() => {
+    const calendarsById = new Map(calendars.map((c) => [c.id, c]));
+    return {
+      me,
+      principal,
+      isSelf,
+      timeZone,
+      secondaryTimeZone: user.secondaryTimeZone ? displayZone(user.secondaryTimeZone) : null,
+      weekStartsOn: user.weekStartsOn,
+      locale: user.locale.trim() || "en-US",
+      today,
+      calendars,
+      calendarsById,
+      hues,
+      calendarsReady: calendarsQuery.data !== undefined,
+      sets,
+      activeSet: typeof setId === "string" ? (sets.find((s) => s.id === setId) ?? null) : null,
+      connections,
+      location,
+      onCalendar,
+      railOpen,
+      setRailOpen,
+      paletteOpen,
+      setPaletteOpen,
+    };
+  }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, sets, setId, connections, location, onCalendar, railOpen, paletteOpen]);
+
+  return <ShellContext.Provider value={value}>{children}</ShellContext.Provider>;
+}

@@ -1,0 +1,2 @@
+export { ReplaceAddress } from "./ReplaceAddress";
+export { useStillOnScreen } from "./useStillOnScreen";
