@@ -6,6 +6,7 @@ import type { CalendarItem, CalendarSet, Connection, Me } from "@pellory/contrac
 import { useCurrentPrincipal } from "../../data/session";
 import { displayZone, useAdoptBrowserZone, useCalendarLocation, useToday } from "../../calendar/time";
 import { ShellContext, type ShellContextValue } from "./context";
+import { WeekStartContext } from "../../design/ui/fields/weekStart";
 
 const noCalendars: CalendarItem[] = [];
 const noSets: CalendarSet[] = [];
@@ -72,5 +73,10 @@ export function ShellLayout({ me, children }: ShellLayoutProps) {
     };
   }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, sets, setId, connections, location, onCalendar, railOpen, paletteOpen]);
 
-  return <ShellContext.Provider value={value}>{children}</ShellContext.Provider>;
+  // Date fields anywhere in the signed-in app start their weeks on the user's day.
+  return (
+    <ShellContext.Provider value={value}>
+      <WeekStartContext.Provider value={value.weekStartsOn}>{children}</WeekStartContext.Provider>
+    </ShellContext.Provider>
+  );
 }

@@ -1,11 +1,11 @@
 import "fake-indexeddb/auto";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { QueryClient, onlineManager } from "@tanstack/react-query";
+import { QueryClient, dehydrate, onlineManager } from "@tanstack/react-query";
 import { persistQueryClientRestore, persistQueryClientSave } from "@tanstack/query-persist-client-core";
 import { get, set } from "idb-keyval";
 import { createApiClient, createQueryClient, type ApiClient } from "../api";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
-import { cacheBuster, cacheEntryKey, cacheMaxAgeMs, createQueryPersister, cacheStore, persistOptions, registerWriteMutationDefaults, shouldPersistQuery } from ".";
+import { cacheBuster, cacheEntryKey, cacheMaxAgeMs, createQueryPersister, cacheStore, persistOptions, registerWriteMutationDefaults, shouldPersistMutation, shouldPersistQuery } from ".";
 
 const meKey = [["auth", "me"], { type: "query" }];
 let service: StandInProcess;
@@ -38,6 +38,34 @@ describe("what is saved", () => {
     [["something"], "success", false],
   ])("%j in %s: %s", (key, status, saved) => {
     expect(shouldPersistQuery(q(key as unknown[], status as "success"))).toBe(saved);
+  });
+
+  const m = (mutationKey: readonly unknown[] | undefined, isPaused: boolean) => ({ options: { mutationKey }, state: { isPaused } }) as never;
+  it.each([
+    [["write", "move"], true, true],
+    [["write", "create"], true, true],
+    [["write", "move"], false, false],
+    [["delegations", "invite"], true, false],
+    [["grants", "upsertMany"], true, false],
+    [["proposals", "decide"], true, false],
+    [undefined, true, false],
+  ])("mutation %j, paused %s: %s", (key, paused, saved) => {
+    expect(shouldPersistMutation(m(key, paused))).toBe(saved);
+  });
+
+  it("saves the paused event write of an offline client and not its paused delegation change", async () => {
+    onlineManager.setOnline(false);
+    try {
+      const client = new QueryClient();
+      const never = () => new Promise<never>(() => {});
+      void client.getMutationCache().build(client, { mutationKey: ["write", "move"], mutationFn: never }).execute({ id: "e1" }).catch(() => {});
+      void client.getMutationCache().build(client, { mutationKey: ["delegations", "revoke"], mutationFn: never }).execute({ id: "d1" }).catch(() => {});
+      await vi.waitFor(() => expect(client.getMutationCache().getAll().every((x) => x.state.isPaused)).toBe(true), { timeout: 5_000 });
+      const saved = dehydrate(client, persistOptions(createQueryPersister("pellory-cache-mutations")!, "0.1.0").dehydrateOptions);
+      expect(saved.mutations.map((x) => [x.mutationKey, x.state.variables])).toEqual([[["write", "move"], { id: "e1" }]]);
+    } finally {
+      onlineManager.setOnline(true);
+    }
   });
 });
 

@@ -1,6 +1,6 @@
 import type { PersistQueryClientOptions } from "@tanstack/react-query-persist-client";
 import type { Persister } from "@tanstack/query-persist-client-core";
-import { cacheBuster, cacheMaxAgeMs, shouldPersistQuery } from "./rules";
+import { cacheBuster, cacheMaxAgeMs, shouldPersistMutation, shouldPersistQuery } from "./rules";
 
 /** What the persisting provider needs: the persister, the age limit, the buster and what to save. */
 export function persistOptions(persister: Persister, appVersion: string): Omit<PersistQueryClientOptions, "queryClient"> {
@@ -8,6 +8,6 @@ export function persistOptions(persister: Persister, appVersion: string): Omit<P
     persister,
     maxAge: cacheMaxAgeMs,
     buster: cacheBuster(appVersion),
-    dehydrateOptions: { shouldDehydrateQuery: shouldPersistQuery },
+    dehydrateOptions: { shouldDehydrateQuery: shouldPersistQuery, shouldDehydrateMutation: shouldPersistMutation },
   };
 }

@@ -1,6 +1,6 @@
-import type { Query } from "@tanstack/react-query";
+import type { Mutation, Query } from "@tanstack/react-query";
 import { contractVersion } from "@pellory/contract";
-import { procedurePathOf } from "../api/keys";
+import { mutationKeys, procedurePathOf } from "../api/keys";
 
 export const cacheDatabaseName = "pellory-cache";
 export const cacheStoreName = "queries";
@@ -25,3 +25,12 @@ export function shouldPersistQuery(query: Pick<Query, "queryKey" | "state">): bo
   const path = procedurePathOf(query.queryKey);
   return path !== null && persistedQueryPaths.includes(path);
 }
+
+/**
+ * Only event writes waiting for the network: they are the writes the app can send again after a
+ * restart. Any other mutation is left out, paused or not.
+ */
+export function shouldPersistMutation(mutation: Pick<Mutation, "options" | "state">): boolean {
+  return mutation.state.isPaused && mutation.options.mutationKey?.[0] === mutationKeys.write.create[0];
+}
+
