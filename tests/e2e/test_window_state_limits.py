@@ -45,8 +45,6 @@ class OversizedWindowState(unittest.TestCase):
                 return None
 
         shell = desktop.launch()
-        desktop.wait_for_log(r"\[WARN\] ignoring the saved size \d+x\d+ of window main: it is larger than the screen",
-                             START_TIMEOUT)
         desktop.wait_for_log(r"\] main: loaded app://", START_TIMEOUT)
         desktop.wait_for_log(r"\] quickadd: loaded app://", START_TIMEOUT)
         main = desktop.window_id("Pellory")
@@ -54,6 +52,7 @@ class OversizedWindowState(unittest.TestCase):
                               what="main shown")
         self.assertTrue(0 <= x and x + w <= SCREEN[0] and 0 <= y and y + h <= SCREEN[1], (x, y, w, h))
         self.assertGreaterEqual((w, h), (960, 600))
+        desktop.wait_for_log(r"\[WARN\] ignoring the saved size \d+x\d+ of window main: it is larger than the screen")
         # What is saved again is the placed size, never the stored one.
         wait_for(lambda: (saved_main() or {}).get("width", 10**9) <= SCREEN[0], what="the state saved again")
         shell.stop()
