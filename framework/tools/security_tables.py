@@ -226,7 +226,9 @@ def published_manifests(manifests):
 
 def generate(tables, policy_name, policy_text, namespace, header_name):
     lines = [f'#include "{header_name}"', "", f"namespace {namespace} {{", "",
-             "framework::Acl acl_table() {", "  framework::Acl acl;"]
+             "framework::Acl acl_table() {", "  framework::Acl acl;",
+             "  // A command no manifest names is refused before it is dispatched.",
+             "  acl.refuse_unknown = true;"]
     for key in tables["known"]:
         lines.append(f"  acl.known.emplace({cpp_string(key)});")
     for key in sorted(tables["allowed"]):

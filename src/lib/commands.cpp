@@ -4,45 +4,53 @@
 
 #include "deep_link/inbox.hpp"
 #include "framework/app.hpp"
-#include "secrets/keyed_queue.hpp"
+#include "secrets/commands.hpp"
 #include "shell/sync_state.hpp"
 
 namespace pellory::lib {
 namespace {
 
-bool spawn(framework::Invoke& call, const std::function<void(framework::Invoke)>& body) {
-  if (!body) return false;
-  // Handled at once; the task answers through the call's reply, whenever it is done. Tasks
-  // start one at a time in arrival order (each only takes its arguments and queues its store
-  // work per key), so commands on one key are carried out in the order they arrived.
-  static auto* arrivals = new secrets::KeyedQueue();
-  framework::Runtime* runtime = &call.app->runtime();
-  arrivals->submit(
-      "", [runtime](std::function<void()> work) { runtime->post(std::move(work)); },
-      [body, call]() mutable { body(std::move(call)); });
-  return true;
+// The deep-link module's command; the batch text is built outside the inbox lock and is
+// already JSON.
+framework::CommandTable deep_link_commands() {
+  return {{"deep_link_ready", framework::CommandThread::main, [](framework::Invoke& call) {
+             call.reply.resolve(nlohmann::json::parse(deep_link::deep_link_ready(call.app->state<deep_link::Inbox>())));
+           }}};
+}
+
+#ifdef PELLORY_TEST_BUILD
+constexpr char unpublished_probe[] = "unpublished_probe";
+
+// Wired like any command, but named in no permission set.
+framework::CommandTable test_build_commands() {
+  return {{unpublished_probe, framework::CommandThread::main,
+           [](framework::Invoke& call) { call.reply.resolve("the unpublished command ran"); }}};
+}
+#endif
+
+void append(framework::CommandTable& to, framework::CommandTable from) {
+  for (auto& command : from) to.push_back(std::move(command));
 }
 
 }  // namespace
 
-bool dispatch_command(framework::Invoke& call, const SecretsCommands& secrets) {
-  const std::string& name = call.command;
-  if (name == "deep_link_ready") {
-    auto& inbox = call.app->state<deep_link::Inbox>();
-    // The batch text is built outside the inbox lock and is already JSON.
-    call.reply.resolve(nlohmann::json::parse(deep_link::deep_link_ready(inbox)));
-    return true;
-  }
-  if (name == "sync_paused") {
-    call.reply.resolve(call.app->state<shell::SyncState>().paused.load());
-    return true;
-  }
-  if (name == "secrets_get") return spawn(call, secrets.get);
-  if (name == "secrets_set") return spawn(call, secrets.set);
-  if (name == "secrets_delete") return spawn(call, secrets.remove);
-  return false;
+framework::CommandTable app_commands() {
+  framework::CommandTable table;
+  append(table, deep_link_commands());
+  append(table, shell::commands());
+  append(table, secrets::commands());
+#ifdef PELLORY_TEST_BUILD
+  append(table, test_build_commands());
+#endif
+  return table;
 }
 
-bool dispatch_command(framework::Invoke& call) { return dispatch_command(call, secrets_commands()); }
+std::vector<std::string> unpublished_commands() {
+#ifdef PELLORY_TEST_BUILD
+  return {unpublished_probe};
+#else
+  return {};
+#endif
+}
 
 }  // namespace pellory::lib

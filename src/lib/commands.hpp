@@ -1,26 +1,19 @@
 #pragma once
-// The shell's command surface: every page call that no framework or plugin command takes.
-#include <functional>
+// The shell's command surface: the modules' command lists joined into one table. The permission
+// check refuses every name the published permission set does not list, so a command in this
+// table that the set lacks is reachable from no window.
+#include <string>
+#include <vector>
 
 #include "framework/invoke.hpp"
 
 namespace pellory::lib {
 
-// The bodies of the three credential-store commands. Each runs as a task on the asynchronous
-// runtime and answers the call itself; an unset body leaves its command unhandled.
-struct SecretsCommands {
-  std::function<void(framework::Invoke call)> get;
-  std::function<void(framework::Invoke call)> set;
-  std::function<void(framework::Invoke call)> remove;
-};
+// Every command of the running shell, in no particular order.
+framework::CommandTable app_commands();
 
-// The bodies the running shell uses (defined by the credential-store module's wiring).
-SecretsCommands secrets_commands();
-
-// Picks the command by its exact name. `deep_link_ready` and `sync_paused` answer before it
-// returns; the secrets commands are spawned on the runtime and answer later. Returns false for
-// any other name, which the framework answers with "Command {name} not found".
-bool dispatch_command(framework::Invoke& call, const SecretsCommands& secrets);
-bool dispatch_command(framework::Invoke& call);
+// Names in app_commands() on purpose missing from the published set: a command that only test
+// builds carry, so the shell tests can show that such a command is refused. Empty in releases.
+std::vector<std::string> unpublished_commands();
 
 }  // namespace pellory::lib

@@ -74,7 +74,12 @@ void start_shell() {
   // setup's first step finds it managed already.
   builder.manage_new<updater::Updates>();
 
-  builder.invoke_handler([](framework::Invoke& call) { return dispatch_command(call); });
+  builder.commands(app_commands());
+#ifdef PELLORY_TEST_BUILD
+  // A small task pool lets the shell tests show that no page command waits on slow work.
+  if (const char* threads = std::getenv("PELLORY_TEST_TASK_THREADS"); threads && *threads)
+    builder.runtime_threads(std::strtoul(threads, nullptr, 10), 0);
+#endif
   builder.on_page_load(shell::handle_page_load);
   builder.on_window_event(shell::handle_window_event);
   builder.setup(setup_shell);

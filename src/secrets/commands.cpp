@@ -10,10 +10,6 @@
 namespace pellory::secrets {
 namespace {
 
-nlohmann::json error_json(const SecretsError& error) {
-  return nlohmann::json::parse(serialize_secrets_error(error));
-}
-
 KeyedQueue::Executor blocking_workers(framework::App& app) {
   framework::Runtime* runtime = &app.runtime();
   return [runtime](std::function<void()> work) { runtime->post_blocking(std::move(work)); };
@@ -71,7 +67,7 @@ void run_queued(KeyedQueue& queue, const std::string& key, KeyedQueue::Executor 
       result = SecretsError{SecretsErrorKind::Failed, "the secrets task failed: unknown error"};
     }
     if (auto* error = std::get_if<SecretsError>(&result))
-      reply.reject(error_json(*error));
+      reply.reject(secrets_error_json(*error));
     else
       reply.resolve(std::get<nlohmann::json>(std::move(result)));
   });
@@ -102,6 +98,15 @@ void secrets_delete(framework::Invoke call) {
   std::string service(args->secrets->service);
   run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
              [service, key = args->key] { return to_json(delete_secret_blocking(service, key)); }, call.reply);
+}
+
+framework::CommandTable commands() {
+  using framework::CommandThread;
+  return {
+      {"secrets_get", CommandThread::blocking_pool, [](framework::Invoke& call) { secrets_get(call); }},
+      {"secrets_set", CommandThread::blocking_pool, [](framework::Invoke& call) { secrets_set(call); }},
+      {"secrets_delete", CommandThread::blocking_pool, [](framework::Invoke& call) { secrets_delete(call); }},
+  };
 }
 
 }  // namespace pellory::secrets

@@ -14,6 +14,9 @@
 
 namespace pellory::secrets {
 
+// The page commands of this module, for the application's command table.
+framework::CommandTable commands();
+
 void secrets_get(framework::Invoke call);
 void secrets_set(framework::Invoke call);
 void secrets_delete(framework::Invoke call);

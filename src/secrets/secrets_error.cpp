@@ -18,11 +18,12 @@ std::string_view kind_name(SecretsErrorKind kind) {
   return "failed";
 }
 
+nlohmann::json secrets_error_json(const SecretsError& error) {
+  return {{"kind", kind_name(error.kind)}, {"message", error.message}};
+}
+
 std::string serialize_secrets_error(const SecretsError& error) {
-  nlohmann::ordered_json json;
-  json["kind"] = kind_name(error.kind);
-  json["message"] = error.message;
-  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return secrets_error_json(error).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool is_valid_key(std::string_view key) {

@@ -1,5 +1,7 @@
 #pragma once
 // The error value of the credential-store commands, and the rules checked before the store is used.
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,7 +24,9 @@ using SecretsResult = std::variant<T, SecretsError>;
 
 std::string_view kind_name(SecretsErrorKind kind);  // "invalid-key", …
 
-// {"kind": …, "message": …}, keys in that order.
+// The error as the page receives it: {"kind": …, "message": …}.
+nlohmann::json secrets_error_json(const SecretsError& error);
+// The same as text, keys in that order.
 std::string serialize_secrets_error(const SecretsError& error);
 
 inline constexpr std::size_t max_key_chars = 64;

@@ -34,4 +34,10 @@ void record_sync_paused(framework::App& app, bool paused) {
   });
 }
 
+framework::CommandTable commands() {
+  return {{"sync_paused", framework::CommandThread::main, [](framework::Invoke& call) {
+             call.reply.resolve(call.app->state<SyncState>().paused.load());
+           }}};
+}
+
 }  // namespace pellory::shell

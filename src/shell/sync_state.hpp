@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+#include "framework/invoke.hpp"
 #include "framework/result.hpp"
 
 namespace framework {
@@ -29,5 +30,8 @@ void record_sync_paused(SyncState& state, bool paused, const AnnounceSyncState& 
 
 // The same, announcing "sync-paused" to every window of the application.
 void record_sync_paused(framework::App& app, bool paused);
+
+// The page commands of this module: `sync_paused`, the current flag, answered on the main thread.
+framework::CommandTable commands();
 
 }  // namespace pellory::shell

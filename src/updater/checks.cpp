@@ -1,9 +1,8 @@
 #include "updater/checks.hpp"
 
-#include <thread>
-
 #include "framework/app.hpp"
 #include "framework/log.hpp"
+#include "framework/main_thread.hpp"
 #include "framework/tray.hpp"
 #include "framework/updater_dialogs.hpp"
 #include "framework/updater_feed.hpp"
@@ -55,19 +54,32 @@ framework::Result<std::vector<std::uint8_t>> download_and_verify(const UpdaterSe
   return bytes;
 }
 
-void update_check_loop(framework::App app) {
-  const CheckSchedule schedule = check_schedule();
-  std::this_thread::sleep_for(schedule.first_delay);
-  auto& updates = updates_state(app);
-  while (true) {
-    bool due;
-    {
-      auto status = updates.status.lock();
-      due = check_due(status->last_check, std::chrono::steady_clock::now(), std::chrono::system_clock::now(), schedule);
-    }
-    if (due) app.runtime().spawn([app]() mutable { check_for_updates(app, false); }).wait();
-    std::this_thread::sleep_for(schedule.wake_interval);
+// The automatic checks: a main-loop timer looks whether a check is due; a due check runs on
+// the blocking pool (its download may take many minutes) and the next look is timed from its end.
+void look_for_updates(framework::App app, const CheckSchedule& schedule);
+
+void look_after(framework::App app, const CheckSchedule& schedule, std::chrono::seconds delay) {
+  framework::post_to_main_after(delay, [app, schedule]() mutable { look_for_updates(app, schedule); });
+}
+
+void look_for_updates(framework::App app, const CheckSchedule& schedule) {
+  bool due;
+  {
+    auto status = updates_state(app).status.lock();
+    due = check_due(status->last_check, std::chrono::steady_clock::now(), std::chrono::system_clock::now(), schedule);
   }
+  if (!due) return look_after(app, schedule, schedule.wake_interval);
+  app.runtime().post_blocking([app, schedule]() mutable {
+    // The next look is armed even when the check fails in a way nobody foresaw.
+    struct Rearm {
+      framework::App app;
+      CheckSchedule schedule;
+      ~Rearm() {
+        framework::post_to_main([app = app, schedule = schedule] { look_after(app, schedule, schedule.wake_interval); });
+      }
+    } rearm{app, schedule};
+    check_for_updates(app, false);
+  });
 }
 
 void handle_updates_menu(framework::App& app, const framework::MenuEvent& event) {
@@ -114,18 +126,13 @@ void register_updates_menu_listener(framework::App& app) {
 }
 
 framework::Result<void> start_update_checks(framework::App& app) {
-  try {
-    std::thread thread(update_check_loop, app);
-    pthread_setname_np(thread.native_handle(), "update-checks");
-    thread.detach();
-  } catch (const std::system_error& e) {
-    return framework::make_error("thread", e.what());
-  }
+  const CheckSchedule schedule = check_schedule();
+  look_after(app, schedule, schedule.first_delay);
   return {};
 }
 
 void spawn_update_check(framework::App& app) {
-  app.runtime().post([app]() mutable { check_for_updates(app, true); });
+  app.runtime().post_blocking([app]() mutable { check_for_updates(app, true); });
 }
 
 void check_for_updates(framework::App& app, bool interactive) {

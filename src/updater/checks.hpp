@@ -1,6 +1,7 @@
 #pragma once
-// The updater's steps at start-up, the automatic checks on the "update-checks" thread, the check
-// from the updates menu item and the dialogs that report what a check found.
+// The updater's steps at start-up, the automatic checks, the check from the updates menu item
+// and the dialogs that report what a check found. Checks run on the runtime's blocking pool (a
+// download may take many minutes); a main-loop timer decides when an automatic one is due.
 #include "framework/result.hpp"
 #include "shell/bundle_type.hpp"
 
@@ -15,11 +16,12 @@ void log_feed_entries(shell::BundleType bundle);
 // Sets the managed stage that policy or a package install calls for; logs the package record.
 void settle_update_stage(framework::App& app, bool disabled_by_policy, bool package_managed);
 void register_updates_menu_listener(framework::App& app);
+// Arms the timer of the automatic checks (main thread).
 framework::Result<void> start_update_checks(framework::App& app);
 
 // One check. Does nothing unless the stage is Idle.
 void check_for_updates(framework::App& app, bool interactive);
-// The check of the menu item, as a task nobody waits for.
+// The check of the menu item, on the blocking pool; nobody waits for it.
 void spawn_update_check(framework::App& app);
 
 }  // namespace pellory::updater

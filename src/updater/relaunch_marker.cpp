@@ -2,10 +2,12 @@
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "framework/app.hpp"
 #include "framework/log.hpp"
@@ -44,24 +46,55 @@ bool marker_names_version(std::string_view trimmed, std::string_view running) {
 }
 
 bool read_relaunch_marker_at(const std::filesystem::path& path, std::string_view running_version) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only a regular file is a marker. Opened without following a link and without waiting on a
+  // pipe, and judged by what was opened, so nothing can be swapped in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     const int error = errno;
-    if (error != ENOENT) log()->warn("could not read the relaunch marker: {}", std::strerror(error));
+    if (error == ELOOP) {
+      log()->warn("could not read the relaunch marker: it is a symbolic link, not a file");
+    } else if (error != ENOENT) {
+      log()->warn("could not read the relaunch marker: {}", std::strerror(error));
+    }
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  const bool read_failed = in.bad();
-  in.close();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    log()->warn("could not read the relaunch marker: {}", std::strerror(error));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    log()->warn("could not read the relaunch marker: {}",
+                S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
+    return false;
+  }
+  std::string content;
+  bool read_failed = false;
+  char buffer[4096];
+  while (content.size() <= max_marker_bytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      read_failed = true;
+      break;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   std::optional<std::string> text;
   if (read_failed) {
     log()->warn("could not read the relaunch marker: read error");
+  } else if (content.size() > max_marker_bytes) {
+    log()->warn("could not read the relaunch marker: it is larger than {} bytes", max_marker_bytes);
   } else {
-    text = trim_marker_text(content.str());
+    text = trim_marker_text(content);
     if (!text) log()->warn("could not read the relaunch marker: it is not UTF-8 text");
   }
-  // A marker that cannot be read is removed too, so it affects one start at most.
+  // A marker file that cannot be read is removed too, so it affects one start at most.
   std::error_code removed;
   if (!std::filesystem::remove(path, removed) && removed)
     log()->warn("could not remove the relaunch marker: {}", removed.message());

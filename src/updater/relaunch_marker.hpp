@@ -13,6 +13,8 @@ class App;
 namespace pellory::updater {
 
 inline constexpr char relaunch_marker_name[] = "relaunch-after-update";
+// A version text is short; anything longer is no marker of ours.
+inline constexpr std::size_t max_marker_bytes = 4096;
 
 // Unicode White_Space removed from both ends; none when `text` is not valid UTF-8.
 std::optional<std::string> trim_marker_text(std::string_view text);
@@ -22,7 +24,8 @@ std::optional<std::string> trim_marker_text(std::string_view text);
 // exactly.
 bool marker_names_version(std::string_view trimmed, std::string_view running);
 
-// Reads, deletes and judges the marker at `path`, with the start-up log records.
+// Reads, deletes and judges the marker at `path`, with the start-up log records. Only a regular
+// file is a marker: anything else there (a folder, a link, a pipe) is reported and left alone.
 bool read_relaunch_marker_at(const std::filesystem::path& path, std::string_view running_version);
 
 // $XDG_DATA_HOME/<identifier>/relaunch-after-update; none (with a warning) when there is no

@@ -3,8 +3,9 @@
 //
 // Command keys: application commands by their bare name ("do_thing"); plugin commands as
 // "plugin:<plugin>|<command>". A key listed in `known` may be called only from the windows the
-// table grants it to. A key that is not known reaches dispatch (and is answered "not found")
-// unless `refuse_unknown` is set, in which case it is refused like a denied one.
+// table grants it to. A key that is not known is refused before dispatch ("not found") when
+// `refuse_unknown` is set, so code that gained a command its published set lacks cannot be
+// reached from any window; without it, unknown keys reach dispatch.
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,9 @@ struct Acl {
   // Allows `key` from each of `labels` (and makes it known).
   void grant(std::string_view key, std::initializer_list<std::string_view> labels);
 
+  enum class Verdict { allowed, denied, unknown };
+  Verdict check(std::string_view window_label, std::string_view key) const;
+  // Whether the call may go on to dispatch.
   bool permits(std::string_view window_label, std::string_view key) const;
 };
 

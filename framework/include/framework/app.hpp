@@ -4,7 +4,7 @@
 //   auto app = framework::AppBuilder()
 //                  .plugin(framework::single_instance_plugin(on_second_launch))
 //                  .manage(MyState{})
-//                  .invoke_handler(dispatch)
+//                  .commands(my_commands())
 //                  .setup(setup)
 //                  .build(std::move(context));
 //   app->run();
@@ -124,8 +124,8 @@ class App {
   [[noreturn]] void run();
 
   // Runs a call the way the bridge does: the permission check for `call.window`, then the
-  // framework's and plugins' commands, then the application's handler; refusals are answered
-  // with the framework's texts. Main thread.
+  // framework's and plugins' commands, then the application's command table and handler;
+  // refusals are answered with the framework's texts. Main thread.
   void dispatch(Invoke& call) const;
 
   // The plugin registered under this name, if any.
@@ -167,7 +167,13 @@ class AppBuilder {
     return *this;
   }
 
+  // The application's commands. A name given twice is a programming error that ends the
+  // process. A call no table entry takes goes to the invoke handler, if one is set.
+  AppBuilder& commands(CommandTable table);
   AppBuilder& invoke_handler(CommandHandler handler);
+  // Sizes of the runtime's two pools; 0 keeps the default (the processor count for tasks,
+  // four times that for blocking work).
+  AppBuilder& runtime_threads(std::size_t tasks, std::size_t blocking);
   AppBuilder& on_page_load(PageLoadHandler handler);
   AppBuilder& on_window_event(WindowEventHandler handler);
   AppBuilder& setup(SetupHandler handler);

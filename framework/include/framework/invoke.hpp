@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/result.hpp"
 
@@ -67,5 +68,20 @@ template <> Result<std::optional<double>> Invoke::optional_arg<double>(std::stri
 using CommandHandler = std::function<bool(Invoke&)>;
 // A plugin command always takes the call it is registered for.
 using PluginCommand = std::function<void(Invoke&)>;
+
+// Where an application command does its work. Its handler is always called on the main thread.
+enum class CommandThread {
+  main,           // answers before the handler returns; not answering then is a programming error
+  blocking_pool,  // takes its arguments, hands the work to the runtime's blocking pool, answers later
+};
+
+// One command of the application, as data: a table of these is the whole command surface, so
+// it can be listed and checked against the published permission set.
+struct AppCommand {
+  std::string name;
+  CommandThread thread = CommandThread::main;
+  PluginCommand handler;
+};
+using CommandTable = std::vector<AppCommand>;
 
 }  // namespace framework

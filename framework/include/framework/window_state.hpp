@@ -5,7 +5,8 @@
 // The file is read once at start and each window is placed before it is first shown; it is
 // written when a window is hidden or closed, shortly after a window is moved or resized, at the
 // application's end and on request. A file that cannot be read or parsed is reported and
-// ignored; a saved position that lies off every monitor is moved back onto the primary one.
+// ignored; a saved position that lies off every monitor is moved back onto the primary one, and
+// a saved size never exceeds the work area of the monitor the window lands on.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -69,9 +70,26 @@ std::string serialize_state_file(const SavedWindows& windows);
 // saved position to count as on screen.
 inline constexpr int min_visible_pixels = 48;
 
-// Keeps the saved position when enough of the window lies on some monitor; otherwise centres it
-// on the primary monitor, shrunk to fit. `monitors` are work areas; `primary` indexes them.
-SavedWindow place_on_monitors(SavedWindow window, const std::vector<Rect>& monitors, std::size_t primary);
+// What a window's definition says about its size. Zero means "no rule".
+struct SizeRules {
+  int min_width = 0, min_height = 0;
+  int default_width = 0, default_height = 0;  // used instead of a saved size past every screen
+};
+
+struct Placement {
+  SavedWindow window;
+  bool moved = false;         // the saved position was off every monitor
+  bool size_ignored = false;  // the saved size was larger than the whole screen
+  bool shrunk = false;        // the size was cut to the work area of its monitor
+};
+
+// Places a saved window on the monitors (their work areas; `primary` indexes them). The window
+// lands on the monitor it overlaps most, or, when too little of it is on any, centred on the
+// primary one. A size larger than the whole screen is no real size: the definition's default
+// takes its place. The size is then cut to the landing monitor's work area, but never below the
+// definition's minimum, and a cut window is moved back inside that area.
+Placement place_on_monitors(SavedWindow window, const std::vector<Rect>& monitors, std::size_t primary,
+                            const SizeRules& rules = {});
 
 // The plugin "window-state": reads the file from the application's configuration folder when it
 // is built, places every window before it is first shown and saves again on exit.

@@ -8,10 +8,19 @@ void Acl::grant(std::string_view key, std::initializer_list<std::string_view> la
   for (auto label : labels) windows.emplace(label);
 }
 
-bool Acl::permits(std::string_view window_label, std::string_view key) const {
-  if (!known.contains(key)) return !refuse_unknown;
+Acl::Verdict Acl::check(std::string_view window_label, std::string_view key) const {
+  if (!known.contains(key)) return Verdict::unknown;
   auto it = allowed.find(key);
-  return it != allowed.end() && it->second.contains(window_label);
+  return it != allowed.end() && it->second.contains(window_label) ? Verdict::allowed : Verdict::denied;
+}
+
+bool Acl::permits(std::string_view window_label, std::string_view key) const {
+  switch (check(window_label, key)) {
+    case Verdict::allowed: return true;
+    case Verdict::denied: return false;
+    case Verdict::unknown: return !refuse_unknown;
+  }
+  return false;
 }
 
 bool glob_match(std::string_view pattern, std::string_view value) {

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/internal.hpp"
@@ -38,6 +39,12 @@ bool is_main_thread() { return std::this_thread::get_id() == main_id(); }
 
 void post_to_main(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_queued, new std::function<void()>(std::move(work)), free_queued);
+}
+
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(delay.count(), 0, G_MAXUINT);
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), run_queued, new std::function<void()>(std::move(work)),
+                     free_queued);
 }
 
 void run_on_main(std::function<void()> work) {

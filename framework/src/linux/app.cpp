@@ -231,11 +231,13 @@ std::string App::state_dir() const { return user_state_dir(impl_->context.identi
 
 struct AppBuilder::Pending {
   std::vector<Plugin> plugins;
+  std::map<std::string, AppCommand, std::less<>> commands;
   CommandHandler invoke_handler;
   PageLoadHandler page_load_handler;
   WindowEventHandler window_event_handler;
   SetupHandler setup_handler;
   std::string bridge_key;
+  std::size_t task_threads = 0, blocking_threads = 0;
 };
 
 AppBuilder::AppBuilder() : pending_(std::make_unique<Pending>()) {
@@ -250,8 +252,21 @@ AppBuilder& AppBuilder::plugin(Plugin plugin) {
   pending_->plugins.push_back(std::move(plugin));
   return *this;
 }
+AppBuilder& AppBuilder::commands(CommandTable table) {
+  for (auto& command : table) {
+    std::string name = command.name;
+    if (!pending_->commands.emplace(name, std::move(command)).second)
+      detail::die("command '" + name + "' is in the command table twice");
+  }
+  return *this;
+}
 AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
   pending_->invoke_handler = std::move(handler);
+  return *this;
+}
+AppBuilder& AppBuilder::runtime_threads(std::size_t tasks, std::size_t blocking) {
+  pending_->task_threads = tasks;
+  pending_->blocking_threads = blocking;
   return *this;
 }
 AppBuilder& AppBuilder::on_page_load(PageLoadHandler handler) {
@@ -274,6 +289,7 @@ App AppBuilder::build_detached(Context context) {
   impl->plugins = std::move(pending_->plugins);
   impl->core_plugins = detail::core_plugins();
   impl->states = std::move(states_);
+  impl->commands = std::move(pending_->commands);
   impl->invoke_handler = std::move(pending_->invoke_handler);
   impl->page_load_handler = std::move(pending_->page_load_handler);
   impl->window_event_handler = std::move(pending_->window_event_handler);
@@ -291,6 +307,7 @@ Result<App> AppBuilder::build(Context context) {
   app.plugins = std::move(pending_->plugins);
   app.core_plugins = detail::core_plugins();
   app.states = std::move(states_);
+  app.commands = std::move(pending_->commands);
   app.invoke_handler = std::move(pending_->invoke_handler);
   app.page_load_handler = std::move(pending_->page_load_handler);
   app.window_event_handler = std::move(pending_->window_event_handler);
@@ -298,7 +315,8 @@ Result<App> AppBuilder::build(Context context) {
   app.bridge_key = std::move(pending_->bridge_key);
   app.arguments = detail::read_process_arguments();
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  app.runtime = std::make_unique<Runtime>(cores, 4 * cores);
+  app.runtime = std::make_unique<Runtime>(pending_->task_threads ? pending_->task_threads : cores,
+                                          pending_->blocking_threads ? pending_->blocking_threads : 4 * cores);
 
   for (auto& plugin : app.plugins)
     if (plugin.name == "single-instance") app.single_instance = true;

@@ -32,6 +32,7 @@ struct App::Impl {
   std::vector<Plugin> plugins;       // the application's, in registration order
   std::vector<Plugin> core_plugins;  // the framework's own commands (event, app, window)
   detail::StateStore states;
+  std::map<std::string, AppCommand, std::less<>> commands;
   CommandHandler invoke_handler;
   PageLoadHandler page_load_handler;
   WindowEventHandler window_event_handler;

@@ -18,54 +18,76 @@ namespace {
 constexpr char handler_name[] = "fwbridge";
 
 // The marker object and its API. Placeholders: @KEY@, @LABEL@, @GLOBAL@, @HANDLER@.
+//
+// The script runs before any page script, and a page script may replace any built-in later
+// (String and Array methods, JSON, Promise, Map, Function.prototype.call). So every built-in
+// used here is taken once now and called through the Reflect.apply taken now, and the key
+// never enters a value that reaches page code: it is joined into the message text by plain
+// string concatenation, after the page's arguments have been turned into JSON on their own.
 constexpr char bridge_script[] = R"JS((function () {
   "use strict";
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers["@HANDLER@"];
   if (!channel || window["@GLOBAL@"]) return;
-  var post = channel.postMessage.bind(channel);
+  var apply = Reflect.apply;
+  var postMessage = channel.postMessage;
+  var json = JSON;
   var stringify = JSON.stringify;
+  var isWellFormed = String.prototype.isWellFormed;
+  var NativePromise = Promise;
+  var promiseReject = Promise.reject;
+  var promiseResolve = Promise.resolve;
+  var then = Promise.prototype.then;
+  var mapSet = Map.prototype.set;
+  var mapDelete = Map.prototype.delete;
+  var mapForEach = Map.prototype.forEach;
+  var consoleError = console.error;
+  var logTo = console;
   var key = "@KEY@";
   var listeners = new Map();
   var nextId = 1;
+  function rejected(reason) { return apply(promiseReject, NativePromise, [reason]); }
+  function later(promise, onOk, onError) { return apply(then, promise, onError ? [onOk, onError] : [onOk]); }
   // A string with an unpaired surrogate has no UTF-8 form: it travels as a marker that the
   // shell's argument readers refuse with the usual argument error.
   function wellFormed(name, value) {
-    return typeof value === "string" && !value.isWellFormed() ? { "fw:unpaired-surrogate": true } : value;
+    return typeof value === "string" && !apply(isWellFormed, value, []) ? { "fw:unpaired-surrogate": true } : value;
   }
   function invoke(cmd, args) {
-    if (typeof cmd !== "string") return Promise.reject("command name must be a string");
+    if (typeof cmd !== "string") return rejected("command name must be a string");
     var text;
     try {
-      text = stringify({ key: key, cmd: cmd, args: args === undefined ? {} : args }, wellFormed);
+      var argsText = apply(stringify, json, [args === undefined ? {} : args, wellFormed]);
+      text = '{"key":"' + key + '","cmd":' + apply(stringify, json, [cmd, wellFormed]) + ',"args":' +
+             (typeof argsText === "string" ? argsText : "{}") + "}";
     } catch (e) {
-      return Promise.reject("arguments of " + cmd + " are not JSON: " + e);
+      return rejected("arguments of " + cmd + " are not JSON: " + e);
     }
-    return post(text).then(function (answer) {
+    return later(apply(postMessage, channel, [text]), function (answer) {
       if (answer && answer.ok === true) return answer.value;
       throw answer && "error" in answer ? answer.error : "no answer";
     });
   }
   function listen(event, handler) {
-    if (typeof handler !== "function") return Promise.reject("listen needs a handler function");
+    if (typeof handler !== "function") return rejected("listen needs a handler function");
     var id = nextId++;
-    listeners.set(id, { event: event, handler: handler });
-    return invoke("plugin:event|listen", { event: event, handler: id }).then(function () {
+    apply(mapSet, listeners, [id, { event: event, handler: handler }]);
+    return later(invoke("plugin:event|listen", { event: event, handler: id }), function () {
       return function unlisten() {
-        if (!listeners.delete(id)) return Promise.resolve();
+        if (!apply(mapDelete, listeners, [id])) return apply(promiseResolve, NativePromise, []);
         return invoke("plugin:event|unlisten", { event: event, eventId: id });
       };
     }, function (error) {
-      listeners.delete(id);
+      apply(mapDelete, listeners, [id]);
       throw error;
     });
   }
   function deliver(event, payload) {
-    listeners.forEach(function (entry, id) {
+    apply(mapForEach, listeners, [function (entry, id) {
       if (entry.event !== event) return;
       try { entry.handler({ event: event, id: id, payload: payload }); }
-      catch (e) { console.error(e); }
-    });
+      catch (e) { apply(consoleError, logTo, [e]); }
+    }]);
   }
   Object.defineProperty(window, "@GLOBAL@", {
     value: Object.freeze({ invoke: invoke, listen: listen, windowLabel: @LABEL@, __deliver: deliver }),
@@ -125,9 +147,18 @@ void refuse(WebKitScriptMessageReply* reply, Window::Impl& window, const char* r
 void App::dispatch(Invoke& call) const {
   App::Impl& app = *impl_;
   const std::string& name = call.command;
-  if (!app.context.acl.permits(call.window, name)) {
-    call.reply.reject(command_not_allowed(name));
-    return;
+  switch (app.context.acl.check(call.window, name)) {
+    case Acl::Verdict::allowed:
+      break;
+    case Acl::Verdict::denied:
+      call.reply.reject(command_not_allowed(name));
+      return;
+    case Acl::Verdict::unknown:
+      if (app.context.acl.refuse_unknown) {
+        call.reply.reject(command_not_found(name));
+        return;
+      }
+      break;
   }
   try {
     if (name.starts_with("plugin:")) {
@@ -148,6 +179,14 @@ void App::dispatch(Invoke& call) const {
         if (run(app.core_plugins) || run(app.plugins)) return;
       }
       call.reply.reject(command_not_found(name));
+      return;
+    }
+    if (auto it = app.commands.find(name); it != app.commands.end()) {
+      it->second.handler(call);
+      if (it->second.thread == CommandThread::main && !call.reply.answered()) {
+        framework_logger()->error("command {} returned without an answer", name);
+        call.reply.reject("command " + name + " returned no answer");
+      }
       return;
     }
     if (!app.invoke_handler || !app.invoke_handler(call)) call.reply.reject(command_not_found(name));

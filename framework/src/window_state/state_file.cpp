@@ -65,22 +65,59 @@ std::string serialize_state_file(const SavedWindows& windows) {
   return doc.dump(2) + "\n";
 }
 
-SavedWindow place_on_monitors(SavedWindow window, const std::vector<Rect>& monitors, std::size_t primary) {
-  if (monitors.empty()) return window;
-  const int need_w = std::min(window.width, min_visible_pixels);
-  const int need_h = std::min(window.height, min_visible_pixels);
+Placement place_on_monitors(SavedWindow window, const std::vector<Rect>& monitors, std::size_t primary,
+                            const SizeRules& rules) {
+  Placement placed{window};
+  if (monitors.empty()) return placed;
+  SavedWindow& w = placed.window;
+
+  long left = monitors.front().x, top = monitors.front().y, right = left, bottom = top;
   for (const auto& m : monitors) {
-    if (overlap(window.x, window.width, m.x, m.width) >= need_w &&
-        overlap(window.y, window.height, m.y, m.height) >= need_h) {
-      return window;
+    left = std::min<long>(left, m.x);
+    top = std::min<long>(top, m.y);
+    right = std::max<long>(right, static_cast<long>(m.x) + m.width);
+    bottom = std::max<long>(bottom, static_cast<long>(m.y) + m.height);
+  }
+  if ((w.width > right - left || w.height > bottom - top) && rules.default_width > 0 && rules.default_height > 0) {
+    w.width = rules.default_width;
+    w.height = rules.default_height;
+    placed.size_ignored = true;
+  }
+
+  const int need_w = std::min(w.width, min_visible_pixels);
+  const int need_h = std::min(w.height, min_visible_pixels);
+  const Rect* home = nullptr;
+  long best = 0;
+  for (const auto& m : monitors) {
+    const int across = overlap(w.x, w.width, m.x, m.width);
+    const int down = overlap(w.y, w.height, m.y, m.height);
+    if (across < need_w || down < need_h) continue;
+    if (long area = static_cast<long>(across) * down; !home || area > best) {
+      home = &m;
+      best = area;
     }
   }
-  const Rect& home = monitors[primary < monitors.size() ? primary : 0];
-  window.width = std::min(window.width, home.width);
-  window.height = std::min(window.height, home.height);
-  window.x = home.x + (home.width - window.width) / 2;
-  window.y = home.y + (home.height - window.height) / 2;
-  return window;
+  if (!home) {
+    home = &monitors[primary < monitors.size() ? primary : 0];
+    placed.moved = true;
+  }
+
+  // A window put somewhere new (or given a new size) is centred on its monitor.
+  const bool centre = placed.moved || placed.size_ignored;
+  auto fit = [&](int& start, int& length, int area_start, int area_length, int minimum) {
+    const int fitted = std::max(std::min(length, area_length), minimum);
+    if (fitted < length) placed.shrunk = true;
+    const bool cut = fitted != length;
+    length = fitted;
+    if (centre) {
+      start = area_start + (area_length - length) / 2;
+    } else if (cut) {
+      start = std::clamp(start, area_start, std::max(area_start, area_start + area_length - length));
+    }
+  };
+  fit(w.x, w.width, home->x, home->width, rules.min_width);
+  fit(w.y, w.height, home->y, home->height, rules.min_height);
+  return placed;
 }
 
 }  // namespace framework::window_state

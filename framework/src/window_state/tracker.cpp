@@ -156,12 +156,20 @@ void on_destroy(GtkWidget* widget, gpointer) {
   k.tracked.erase(it);
 }
 
-void apply(GtkWindow* window, SavedWindow saved) {
+SavedWindow apply(GtkWindow* window, const std::string& label, const SavedWindow& saved, const SizeRules& rules) {
   const auto flags = keeper().options.flags;
   std::size_t primary = 0;
   auto monitors = monitor_work_areas(gtk_widget_get_display(GTK_WIDGET(window)), primary);
-  SavedWindow placed = place_on_monitors(saved, monitors, primary);
-  if (placed.x != saved.x || placed.y != saved.y) {
+  const Placement placement = place_on_monitors(saved, monitors, primary, rules);
+  const SavedWindow& placed = placement.window;
+  if (placement.size_ignored) {
+    framework_logger()->warn("ignoring the saved size {}x{} of window {}: it is larger than the screen", saved.width,
+                             saved.height, label);
+  } else if (placement.shrunk) {
+    framework_logger()->info("saved size {}x{} of window {} does not fit its monitor; shrunk to {}x{}", saved.width,
+                             saved.height, label, placed.width, placed.height);
+  }
+  if (placement.moved) {
     framework_logger()->info("saved window position {},{} is off every monitor; moved to {},{}", saved.x, saved.y,
                              placed.x, placed.y);
   }
@@ -172,6 +180,7 @@ void apply(GtkWindow* window, SavedWindow saved) {
   if (flags & Flag::position) gtk_window_move(window, placed.x, placed.y);
   if ((flags & Flag::maximized) && placed.maximized) gtk_window_maximize(window);
   if ((flags & Flag::fullscreen) && placed.fullscreen) gtk_window_fullscreen(window);
+  return placed;
 }
 
 }  // namespace
@@ -204,14 +213,16 @@ void configure(const Options& options, const std::filesystem::path& folder) {
   k.saved = std::move(file.windows);
 }
 
-void track(GtkWindow* window, const std::string& label) {
+void track(GtkWindow* window, const std::string& label, const SizeRules& rules) {
   Keeper& k = keeper();
   if (!k.configured || denied(label) || k.tracked.count(window)) return;
   Tracked t;
   t.window = window;
   t.label = label;
   if (auto it = k.saved.find(label); it != k.saved.end()) {
-    apply(window, it->second);
+    // The placed geometry replaces the stored one, so a bad size is not written back at exit
+    // even when the window is never shown.
+    it->second = apply(window, label, it->second, rules);
     t.state = it->second;
   }
   k.tracked.emplace(window, std::move(t));
@@ -253,7 +264,10 @@ Plugin window_state_plugin(Options options) {
   // Runs once every window exists and before the application shows any of them.
   plugin.setup = [](App& app) -> Result<void> {
     for (auto& window : app.windows()) {
-      if (auto* native = window.native_window()) track(GTK_WINDOW(native), window.label());
+      const auto& config = window.config();
+      SizeRules rules{int(config.min_width.value_or(0)), int(config.min_height.value_or(0)), int(config.width),
+                      int(config.height)};
+      if (auto* native = window.native_window()) track(GTK_WINDOW(native), window.label(), rules);
     }
     return {};
   };

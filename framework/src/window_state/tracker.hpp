@@ -15,8 +15,8 @@ namespace framework::window_state {
 void configure(const Options& options, const std::filesystem::path& folder);
 
 // Places the window from its saved state (unless denied) and keeps its state up to date from
-// then on. The window must not have been shown yet.
-void track(GtkWindow* window, const std::string& label);
+// then on, within the size rules of its definition. The window must not have been shown yet.
+void track(GtkWindow* window, const std::string& label, const SizeRules& rules);
 
 // The file in use, empty before configure().
 std::filesystem::path state_file_path();

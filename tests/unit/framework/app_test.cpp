@@ -68,6 +68,64 @@ struct Dispatch : ::testing::Test {
   }
 };
 
+// An application that lists its commands as a table and refuses names its table does not know.
+TEST(CommandTable, TableCommandsRunAndUnknownNamesNeverReachTheCode) {
+  framework::Context context;
+  context.acl.refuse_unknown = true;
+  context.acl.grant("listed", {"main"});
+  context.acl.grant("silent", {"main"});
+  context.acl.grant("later", {"main"});
+  std::vector<std::string> ran;
+  std::optional<framework::Reply> parked;
+  framework::AppBuilder builder;
+  builder.commands({
+      {"listed", framework::CommandThread::main, [&](framework::Invoke& call) { ran.push_back("listed"); call.reply.resolve(1); }},
+      {"silent", framework::CommandThread::main, [&](framework::Invoke&) { ran.push_back("silent"); }},
+      {"later", framework::CommandThread::blocking_pool, [&](framework::Invoke& call) { ran.push_back("later"); parked = call.reply; }},
+      {"unlisted", framework::CommandThread::main, [&](framework::Invoke& call) { ran.push_back("unlisted"); call.reply.resolve(2); }},
+  });
+  framework::App app = builder.build_detached(std::move(context));
+  auto run = [&](const std::string& command, const std::string& window) {
+    auto answer = std::make_shared<Answer>();
+    auto call = make_call(app, command, window, json::object(), answer);
+    app.dispatch(call);
+    return answer;
+  };
+  struct Case {
+    const char* command;
+    const char* window;
+    int count;
+    bool ok;
+    json value;
+  } cases[] = {
+      {"listed", "main", 1, true, 1},
+      {"listed", "second", 1, false, "Command listed not allowed by ACL"},
+      {"unlisted", "main", 1, false, "Command unlisted not found"},
+      {"unlisted", "second", 1, false, "Command unlisted not found"},
+      {"silent", "main", 1, false, "command silent returned no answer"},
+      {"later", "main", 0, false, nullptr},  // answers when its work is done
+  };
+  for (const auto& c : cases) {
+    auto a = run(c.command, c.window);
+    EXPECT_EQ(a->count, c.count) << c.command << "@" << c.window;
+    if (c.count == 0) continue;
+    EXPECT_EQ(a->ok, c.ok) << c.command << "@" << c.window;
+    EXPECT_EQ(a->value, c.value) << c.command << "@" << c.window;
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"listed", "silent", "later"}));
+  ASSERT_TRUE(parked);
+}
+
+TEST(CommandTable, ANameListedTwiceEndsTheProcess) {
+  EXPECT_DEATH(
+      {
+        framework::AppBuilder builder;
+        builder.commands({{"twice", framework::CommandThread::main, [](framework::Invoke&) {}},
+                          {"twice", framework::CommandThread::main, [](framework::Invoke&) {}}});
+      },
+      "command 'twice' is in the command table twice");
+}
+
 TEST_F(Dispatch, AllowedCommandReachesTheHandlerWithTheCallingWindow) {
   auto a = run("open_thing", "main");
   EXPECT_TRUE(a->ok);

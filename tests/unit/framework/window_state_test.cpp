@@ -65,14 +65,53 @@ TEST(WindowPlacement, KeepsPositionsOnAMonitorAndMovesOthersToThePrimary) {
       {{9000, 0, 800, 600, true, false}, 0, {560, 240, 800, 600, true, false}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(place_on_monitors(c.saved, monitors, c.primary), c.expected)
+    EXPECT_EQ(place_on_monitors(c.saved, monitors, c.primary).window, c.expected)
         << c.saved.x << "," << c.saved.y << " " << c.saved.width << "x" << c.saved.height;
   }
 }
 
+TEST(WindowPlacement, SizesFitTheMonitorTheWindowLandsOnAndNeverGoBelowTheMinimum) {
+  // A laptop panel beside a larger screen; work areas leave room for a top bar.
+  const std::vector<Rect> monitors = {{0, 32, 1600, 968}, {1600, 0, 2560, 1440}};
+  const SizeRules rules{960, 600, 1280, 820};
+  struct Case {
+    const char* what;
+    SavedWindow saved;
+    SavedWindow expected;
+    bool ignored, shrunk, moved;
+  };
+  const std::vector<Case> cases = {
+      {"fits as saved", {100, 100, 1200, 800}, {100, 100, 1200, 800}, false, false, false},
+      {"taller than the panel's work area: cut and moved inside it",
+       {100, 100, 1200, 1000}, {100, 32, 1200, 968}, false, true, false},
+      {"wider than the panel, fits the big screen: cut to the panel it overlaps most",
+       {0, 100, 2000, 800}, {0, 100, 1600, 800}, false, true, false},
+      {"lands on the big screen: keeps a size the panel could not hold",
+       {1700, 10, 2400, 1400}, {1700, 10, 2400, 1400}, false, false, false},
+      {"larger than the whole screen: the default size, centred on its monitor",
+       {0, 0, 20000, 20000}, {160, 106, 1280, 820}, true, false, false},
+      {"past the screen and off it: the default size on the primary",
+       {90000, 90000, 20000, 20000}, {160, 106, 1280, 820}, true, false, true},
+      {"below the minimum: raised to it", {10, 40, 300, 200}, {10, 40, 960, 600}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const Placement placed = place_on_monitors(c.saved, monitors, 0, rules);
+    EXPECT_EQ(placed.window, c.expected) << c.what;
+    EXPECT_EQ(placed.size_ignored, c.ignored) << c.what;
+    EXPECT_EQ(placed.shrunk, c.shrunk) << c.what;
+    EXPECT_EQ(placed.moved, c.moved) << c.what;
+  }
+}
+
+TEST(WindowPlacement, AWorkAreaSmallerThanTheMinimumKeepsTheMinimum) {
+  const Placement placed = place_on_monitors({0, 0, 5000, 5000}, {{0, 0, 800, 500}}, 0, SizeRules{960, 600, 0, 0});
+  EXPECT_EQ(placed.window.width, 960);
+  EXPECT_EQ(placed.window.height, 600);
+}
+
 TEST(WindowPlacement, WithoutMonitorInformationNothingMoves) {
   SavedWindow w{5000, 5000, 800, 600};
-  EXPECT_EQ(place_on_monitors(w, {}, 0), w);
+  EXPECT_EQ(place_on_monitors(w, {}, 0).window, w);
 }
 
 }  // namespace

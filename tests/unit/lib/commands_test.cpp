@@ -8,6 +8,7 @@
 #include "framework/app.hpp"
 #include "lib/commands.hpp"
 #include "secrets/secrets.hpp"
+#include "secrets/secrets_error.hpp"
 #include "shell/sync_state.hpp"
 #include "tray/presence.hpp"
 
@@ -35,7 +36,6 @@ pellory::deep_link::CheckedLink link(const std::string& route) {
 
 struct Commands : ::testing::Test {
   std::optional<framework::App> app;
-  pellory::lib::SecretsCommands secrets;
 
   void SetUp() override {
     framework::AppBuilder builder;
@@ -43,7 +43,7 @@ struct Commands : ::testing::Test {
     builder.manage(pellory::secrets::Secrets{});
     builder.manage_new<pellory::shell::SyncState>();
     builder.manage_new<pellory::tray::Presence>();
-    builder.invoke_handler([this](framework::Invoke& call) { return pellory::lib::dispatch_command(call, secrets); });
+    builder.commands(pellory::lib::app_commands());
     app = builder.build_detached(framework::Context{});
   }
 
@@ -116,31 +116,21 @@ TEST_F(Commands, OtherNamesAreNotFound) {
   }
 }
 
-TEST_F(Commands, SecretsCommandsRunOnTheRuntimeAndAnswerOnTheMainThread) {
-  std::thread::id ran_on;
-  secrets.get = [&ran_on](framework::Invoke call) {
-    ran_on = std::this_thread::get_id();
-    auto key = call.arg<std::string>("key");
-    if (!key) return call.reply.reject(key.error().message);
-    call.reply.resolve("value of " + *key);
-  };
+TEST_F(Commands, SecretsCommandsTakeArgumentsAtOnceAndAnswerLaterOnTheMainThread) {
   const auto main = std::this_thread::get_id();
-  auto a = call("secrets_get", {{"key", "session"}});
-  pump_until([&] { return a->count > 0; });
-  ASSERT_EQ(a->count, 1);
-  EXPECT_TRUE(a->ok);
-  EXPECT_EQ(a->value, "value of session");
-  EXPECT_NE(ran_on, main);
-  EXPECT_EQ(a->thread, main);
-
+  // A missing argument is refused while the call is dispatched, with the framework's plain text.
   auto missing = call("secrets_get", json::object());
-  pump_until([&] { return missing->count > 0; });
+  ASSERT_EQ(missing->count, 1);
   EXPECT_EQ(missing->value, "invalid args `key` for command `secrets_get`: command secrets_get missing required key key");
-}
 
-TEST_F(Commands, SecretsCommandsWithoutABodyAreNotFound) {
-  auto a = call("secrets_set", {{"key", "k"}, {"value", "v"}});
-  EXPECT_EQ(a->value, "Command secrets_set not found");
+  // The store work goes to the blocking pool; its error reaches the page as one JSON object.
+  auto bad = call("secrets_set", {{"key", "-bad"}, {"value", "v"}});
+  EXPECT_EQ(bad->count, 0);
+  pump_until([&] { return bad->count > 0; });
+  ASSERT_EQ(bad->count, 1);
+  EXPECT_FALSE(bad->ok);
+  EXPECT_EQ(bad->value, (json{{"kind", "invalid-key"}, {"message", pellory::secrets::invalid_key_message}}));
+  EXPECT_EQ(bad->thread, main);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The resolved command table the bridge checks, as the shell's context carries it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "framework/acl.hpp"
+#include "lib/commands.hpp"
 #include "lib/context.hpp"
 #include "lib/plugins.hpp"
 #include "security_tables.hpp"
@@ -157,12 +159,50 @@ TEST_F(ResolvedTable, ComponentsThePagesNeverCallAreKnownButAllowedNowhere) {
   EXPECT_EQ(acl.known.size(), 210u);  // every command of the nineteen manifests
 }
 
-TEST_F(ResolvedTable, NamesInNoManifestAreLeftToDispatchWhichAnswersNotFound) {
-  EXPECT_FALSE(context->acl.refuse_unknown);
+TEST_F(ResolvedTable, NamesInNoManifestAreRefusedBeforeDispatch) {
+  EXPECT_TRUE(context->acl.refuse_unknown);
   for (const auto* key : {"Secrets_get", "secrets_list", "plugin:nothing|here", "plugin:window|Hide"}) {
-    EXPECT_FALSE(context->acl.known.contains(key)) << key;
-    EXPECT_TRUE(context->acl.permits("quickadd", key)) << key;
+    EXPECT_EQ(context->acl.check("main", key), framework::Acl::Verdict::unknown) << key;
+    for (const auto* window : {"main", "quickadd"}) EXPECT_FALSE(context->acl.permits(window, key)) << key;
   }
+}
+
+// The code's command table and the program's own published set name the same commands, so the
+// check that refuses unknown names never refuses a real command and never lets one through unseen.
+TEST_F(ResolvedTable, TheCommandTableAndTheAppsOwnPermissionSetMatch) {
+  const auto unpublished = pellory::lib::unpublished_commands();
+  auto is_unpublished = [&](const std::string& name) {
+    return std::find(unpublished.begin(), unpublished.end(), name) != unpublished.end();
+  };
+  std::set<std::string> in_code;
+  for (const auto& command : pellory::lib::app_commands()) {
+    EXPECT_TRUE(in_code.insert(command.name).second) << command.name << " twice";
+    EXPECT_TRUE(command.handler) << command.name;
+    if (is_unpublished(command.name)) {
+      EXPECT_FALSE(context->acl.known.contains(command.name)) << command.name;
+    } else {
+      EXPECT_TRUE(context->acl.known.contains(command.name)) << command.name << " is not in the published set";
+    }
+  }
+  std::set<std::string> published;
+  for (const auto& entry : context->permission_manifests) {
+    if (entry[0] != "__app-acl__") continue;
+    for (const auto& [id, permission] : entry[1]["permissions"].items())
+      for (const char* which : {"allow", "deny"})
+        for (const auto& command : permission["commands"][which]) published.insert(command.get<std::string>());
+  }
+  ASSERT_FALSE(published.empty());
+  for (const auto& name : published) EXPECT_TRUE(in_code.contains(name)) << name << " is published but has no command";
+  for (const auto& name : unpublished) EXPECT_TRUE(in_code.contains(name)) << name;
+}
+
+TEST_F(ResolvedTable, CommandsRunWhereTheirDefinitionSays) {
+  std::map<std::string, framework::CommandThread> threads;
+  for (const auto& command : pellory::lib::app_commands()) threads[command.name] = command.thread;
+  using T = framework::CommandThread;
+  EXPECT_EQ(threads.at("deep_link_ready"), T::main);
+  EXPECT_EQ(threads.at("sync_paused"), T::main);
+  for (const auto* name : {"secrets_get", "secrets_set", "secrets_delete"}) EXPECT_EQ(threads.at(name), T::blocking_pool) << name;
 }
 
 TEST_F(ResolvedTable, EveryShellPluginCommandIsInTheTable) {

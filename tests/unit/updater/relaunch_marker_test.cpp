@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
+#include "log_capture.hpp"
 #include "updater/relaunch_marker.hpp"
 
 using pellory::updater::marker_names_version;
@@ -72,3 +75,54 @@ TEST_F(MarkerFile, NotUtf8IsDeletedAfterItsWarning) {
 }
 
 TEST_F(MarkerFile, NoMarkerIsNoRelaunch) { EXPECT_FALSE(read_relaunch_marker_at(path_, "0.3.0")); }
+
+// Anything at the marker's path that is not a regular file is reported and left exactly as it is.
+TEST_F(MarkerFile, NonFilesAreReportedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"empty folder", [](const auto& p) { std::filesystem::create_directory(p); }, "it is a folder, not a file"},
+      {"folder with a file",
+       [](const auto& p) {
+         std::filesystem::create_directory(p);
+         std::ofstream(p / "0.3.0") << "0.3.0";
+       },
+       "it is a folder, not a file"},
+      {"pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is not a regular file"},
+      {"link to a file",
+       [this](const auto& p) {
+         std::ofstream(dir_ / "target") << "0.3.0";
+         std::filesystem::create_symlink(dir_ / "target", p);
+       },
+       "it is a symbolic link, not a file"},
+  };
+  auto listing = [this] {
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path_)))
+      for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    return names;
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path_);
+    c.make(path_);
+    const auto type = std::filesystem::symlink_status(path_).type();
+    const auto before = listing();
+    LogCapture log("pellory_desktop_lib::updater");
+    EXPECT_FALSE(read_relaunch_marker_at(path_, "0.3.0")) << c.what;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("[warning] could not read the relaunch marker: ") + c.reason})
+        << c.what;
+    EXPECT_EQ(std::filesystem::symlink_status(path_).type(), type) << c.what;
+    EXPECT_EQ(listing(), before) << c.what;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "target"));
+}
+
+TEST_F(MarkerFile, OversizedFileIsNoMarker) {
+  write("0.3.0" + std::string(pellory::updater::max_marker_bytes, ' '));
+  LogCapture log("pellory_desktop_lib::updater");
+  EXPECT_FALSE(read_relaunch_marker_at(path_, "0.3.0"));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"[warning] could not read the relaunch marker: it is larger than 4096 bytes"});
+}
