@@ -29,8 +29,7 @@ bool dispatch_command(framework::Invoke& call, const SecretsCommands& secrets) {
   const std::string& name = call.command;
   if (name == "deep_link_ready") {
     auto& inbox = call.app->state<deep_link::Inbox>();
-    // The batch text is built outside the inbox lock and is already JSON.
-    call.reply.resolve(nlohmann::json::parse(deep_link::deep_link_ready(inbox)));
+    call.reply.resolve(deep_link::deep_link_ready(inbox));
     return true;
   }
   if (name == "sync_paused") {
