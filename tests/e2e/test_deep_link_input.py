@@ -7,13 +7,7 @@ import subprocess
 import unittest
 
 from harness import BINARY, ShellTestCase, wait_for
-
-# A page script: records every "deep-link" event the page in main receives.
-RECORD_EVENTS = (
-    "const done = arguments[arguments.length - 1];"
-    "window.__e2eLinks = window.__e2eLinks || [];"
-    "window.__FW_INTERNALS__.listen('deep-link', e => window.__e2eLinks.push(e.payload))"
-    ".then(() => done(true), e => done(String(e)));")
+from test_deep_links import RECORD_EVENTS
 
 FORWARDED = re.escape("second launch (2 args) forwarded to the running instance")
 
