@@ -1,8 +1,10 @@
 #include "deep_link/handler.hpp"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <span>
+
+#include "framework/deep_link.hpp"
 #include "framework/log.hpp"
 
 namespace pellory::deep_link {
@@ -10,11 +12,28 @@ namespace url = framework::url;
 
 std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
 
+std::string program_scheme(const framework::Context& context) {
+  auto schemes = framework::deep_link::configured_schemes(context);
+  return schemes.empty() ? std::string() : std::move(schemes.front());
+}
+
+DeliveryTarget delivery_target(framework::App app, std::function<void()> show_main) {
+  DeliveryTarget target;
+  target.scheme = program_scheme(app.context());
+  target.emit_to_main = [app](const nlohmann::ordered_json& record) mutable -> std::optional<std::string> {
+    auto sent = app.emit_to(target_window, deep_link_event, record);
+    if (!sent) return sent.error().message;
+    return std::nullopt;
+  };
+  target.show_main = std::move(show_main);
+  return target;
+}
+
 void handle_deep_links(Inbox& inbox, const DeliveryTarget& target, const std::vector<url::Url>& links) {
   const auto log = logger();
   bool accepted_any = false;
   for (const auto& link : links) {
-    auto checked = check_deep_link(link);
+    auto checked = check_deep_link(link, target.scheme);
     if (const auto* rejection = std::get_if<DeepLinkRejection>(&checked)) {
       log->warn("deep link ignored ({}): {}", rejection->text(), redact_deep_link(link));
       continue;
@@ -36,31 +55,29 @@ void handle_deep_links(Inbox& inbox, const DeliveryTarget& target, const std::ve
   if (accepted_any && target.show_main) target.show_main();
 }
 
-void receive_deep_links(Inbox& inbox, const DeliveryTarget& target, std::string_view payload) {
-  const auto json = nlohmann::json::parse(payload, nullptr, false);
-  if (json.is_discarded() || !json.is_array()) return;
-  std::vector<url::Url> links;
-  for (const auto& item : json) {
-    if (!item.is_string()) return;
-    auto parsed = url::parse(item.get_ref<const std::string&>());
-    if (!parsed) return;
-    links.push_back(std::move(*parsed));
+std::vector<url::Url> links_in_arguments(const LaunchArguments& launch, std::string_view scheme) {
+  const auto& arguments = launch.arguments;
+  if (arguments.size() < 2 || scheme.empty()) return {};
+  if (launch.launch == Launch::second && arguments.size() != 2) return {};
+  return framework::deep_link::links_of_scheme(std::span(arguments).subspan(1), scheme);
+}
+
+void take_launch_arguments(Inbox& inbox, const DeliveryTarget& target, const LaunchArguments& launch) {
+  if (launch.launch == Launch::first && launch.arguments.empty()) {
+    logger()->warn("could not read the launch deep link: the program's arguments could not be read");
+    return;
+  }
+  const auto links = links_in_arguments(launch, target.scheme);
+  if (links.empty()) return;
+  if (launch.launch == Launch::first && launch.relaunched_after_update) {
+    logger()->info("relaunched after an update; not replaying {} launch link(s)", links.size());
+    return;
   }
   handle_deep_links(inbox, target, links);
 }
 
-void replay_launch_links(Inbox& inbox, const DeliveryTarget& target, const LaunchLinks& launch,
-                         bool relaunched_after_update) {
-  if (launch.error) {
-    logger()->warn("could not read the launch deep link: {}", *launch.error);
-    return;
-  }
-  if (launch.links.empty()) return;
-  if (relaunched_after_update) {
-    logger()->info("relaunched after an update; not replaying {} launch link(s)", launch.links.size());
-    return;
-  }
-  handle_deep_links(inbox, target, launch.links);
+void take_launch_arguments(framework::App& app, const LaunchArguments& launch, std::function<void()> show_main) {
+  take_launch_arguments(app.state<Inbox>(), delivery_target(app, std::move(show_main)), launch);
 }
 
 }  // namespace pellory::deep_link

@@ -35,15 +35,11 @@ std::size_t Inbox::queued() const {
   return queue_.size();
 }
 
-std::string deep_link_ready(Inbox& inbox) {
+nlohmann::ordered_json deep_link_ready(Inbox& inbox) {
   const auto records = inbox.take_when_ready();
-  std::string out = "[";
-  for (const auto& record : records) {
-    if (out.size() > 1) out.push_back(',');
-    out += serialize_deep_link(record);
-  }
-  out.push_back(']');
-  return out;
+  nlohmann::ordered_json answer = nlohmann::ordered_json::array();
+  for (const auto& record : records) answer.push_back(serialize_deep_link(record));
+  return answer;
 }
 
 }  // namespace pellory::deep_link

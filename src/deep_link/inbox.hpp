@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "deep_link/link.hpp"
 
 namespace pellory::deep_link {
@@ -40,7 +42,7 @@ class Inbox {
   bool ready_ = false;
 };
 
-// The answer of `deep_link_ready`: the records' JSON objects as one JSON array.
-std::string deep_link_ready(Inbox& inbox);
+// The answer of `deep_link_ready`: the queued records' JSON objects, oldest first, as one array.
+nlohmann::ordered_json deep_link_ready(Inbox& inbox);
 
 }  // namespace pellory::deep_link

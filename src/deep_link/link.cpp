@@ -1,7 +1,5 @@
 #include "deep_link/link.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace pellory::deep_link {
 namespace url = framework::url;
 
@@ -23,7 +21,7 @@ std::string_view trim_slashes(std::string_view text) {
 
 }  // namespace
 
-std::string serialize_deep_link(const DeepLinkRecord& record) {
+nlohmann::ordered_json serialize_deep_link(const DeepLinkRecord& record) {
   nlohmann::ordered_json action;
   if (const auto* auth = std::get_if<AuthCallback>(&record.action)) {
     action["kind"] = "auth-callback";
@@ -39,7 +37,7 @@ std::string serialize_deep_link(const DeepLinkRecord& record) {
   json["url"] = record.url;
   json["route"] = record.route;
   json["action"] = std::move(action);
-  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return json;
 }
 
 std::string DeepLinkRejection::text() const {
@@ -84,8 +82,9 @@ QueryValue query_value(const url::Url& link, std::string_view name) {
   return *found;
 }
 
-CheckResult check_deep_link(const url::Url& link) {
-  if (link.scheme != link_scheme) return DeepLinkRejection{DeepLinkRejection::Kind::NotOurScheme, link.scheme};
+CheckResult check_deep_link(const url::Url& link, std::string_view scheme) {
+  // The text names the scheme that is expected, not the one that came.
+  if (link.scheme != scheme) return DeepLinkRejection{DeepLinkRejection::Kind::NotOurScheme, std::string(scheme)};
   std::string text = link.href();
   if (text.size() > max_link_bytes) return DeepLinkRejection{DeepLinkRejection::Kind::TooLong, {}};
   std::string route = route_of(link);

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "framework/url.hpp"
 
 namespace pellory::deep_link {
 
-inline constexpr std::string_view link_scheme = "pellory";
 inline constexpr std::size_t max_link_bytes = 4096;
 inline constexpr std::size_t max_query_value_chars = 512;
 
@@ -35,13 +36,14 @@ struct DeepLinkRecord {
   DeepLinkAction action;
 };
 
-// The record as one compact JSON object: id, url, route, action.
-std::string serialize_deep_link(const DeepLinkRecord& record);
+// The record as one JSON object with its keys in this order: id, url, route, action (whose
+// "kind" comes first). This value is what the page receives; dump() gives its compact text.
+nlohmann::ordered_json serialize_deep_link(const DeepLinkRecord& record);
 
 struct DeepLinkRejection {
   enum class Kind { NotOurScheme, TooLong, Missing, Malformed };
   Kind kind;
-  std::string detail;  // the link's scheme, or the parameter name
+  std::string detail;  // the program's scheme, or the parameter name
   std::string text() const;
   bool operator==(const DeepLinkRejection&) const = default;
 };
@@ -63,8 +65,9 @@ std::string route_of(const framework::url::Url& link);
 // The single checked value of query parameter `name`, or Missing/Malformed with that name.
 QueryValue query_value(const framework::url::Url& link, std::string_view name);
 
-// The checks in order: scheme, length, route, then the action's parameters.
-CheckResult check_deep_link(const framework::url::Url& link);
+// The checks in order: the scheme (the program's, `scheme`), length, route, then the action's
+// parameters.
+CheckResult check_deep_link(const framework::url::Url& link, std::string_view scheme);
 
 // The text under which a link appears in log lines: no fragment, no credentials, every query
 // value written as "***", cut after at most 256 bytes with "…".

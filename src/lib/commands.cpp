@@ -10,11 +10,10 @@
 namespace pellory::lib {
 namespace {
 
-// The deep-link module's command; the batch text is built outside the inbox lock and is
-// already JSON.
+// The deep-link module's command: the queued records, in their own key order.
 framework::CommandTable deep_link_commands() {
   return {{"deep_link_ready", framework::CommandThread::main, [](framework::Invoke& call) {
-             call.reply.resolve(nlohmann::json::parse(deep_link::deep_link_ready(call.app->state<deep_link::Inbox>())));
+             call.reply.resolve(deep_link::deep_link_ready(call.app->state<deep_link::Inbox>()));
            }}};
 }
 

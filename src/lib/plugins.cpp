@@ -1,6 +1,8 @@
 #include "lib/plugins.hpp"
 
+#include "deep_link/handler.hpp"
 #include "framework/autostart.hpp"
+#include "framework/callback_guard.hpp"
 #include "framework/core_commands.hpp"
 #include "framework/global_shortcut.hpp"
 #include "framework/log.hpp"
@@ -44,7 +46,10 @@ std::vector<framework::Plugin> shell_plugins() {
 }
 
 void handle_second_launch(framework::App& app, const std::vector<std::string>& args, const std::string&) {
-  forward_second_launch_links(app, args);
+  // The arguments are another program's input; the window still comes forward if their links fail.
+  framework::guarded("handing a second launch's link over", [&] {
+    deep_link::take_launch_arguments(app, {args, deep_link::Launch::second}, [&app] { shell::show_main(app); });
+  });
   logger()->info("second launch ({} args) forwarded to the running instance", args.size());
   shell::show_main(app);
 }

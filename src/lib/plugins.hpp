@@ -10,11 +10,8 @@ namespace pellory::lib {
 
 std::vector<framework::Plugin> shell_plugins();
 
-// The single-instance callback: hands the arguments to the deep-link facility, logs the hand-off
-// and brings the main window forward. `args` has the program path first; `cwd` is not used.
+// The single-instance callback: hands the arguments to the deep links, logs the hand-off and
+// brings the main window forward. `args` has the program path first; `cwd` is not used.
 void handle_second_launch(framework::App& app, const std::vector<std::string>& args, const std::string& cwd);
-
-// The deep-link facility's part of a second launch.
-void forward_second_launch_links(framework::App& app, const std::vector<std::string>& args);
 
 }  // namespace pellory::lib

@@ -1,13 +1,8 @@
 #include "lib/setup.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "deep_link/handler.hpp"
-#include "deep_link/inbox.hpp"
-#include "deep_link/link.hpp"
-#include "lib/main_window_target.hpp"
 #include "framework/autostart.hpp"
-#include "framework/url.hpp"
+#include "framework/deep_link.hpp"
 #include "framework/log.hpp"
 #include "framework/scheme_registration.hpp"
 #include "shell/bundle_type.hpp"
@@ -23,30 +18,17 @@ namespace pellory::lib {
 
 namespace {
 
-constexpr char url_scheme[] = "pellory";
-
 framework::Result<void> register_url_scheme(framework::App& app) {
   const auto& identity = app.context().identity;
   auto program = framework::autostart::launcher_path();
   if (program.empty()) return framework::make_error("not-found", "the path of the running program is unknown");
   return framework::scheme_registration::register_schemes(
-      {identity.binary_name, identity.product_name, program, {url_scheme}});
-}
-
-// The links of the program's scheme among the arguments this process was started with.
-deep_link::LaunchLinks launch_links() {
-  deep_link::LaunchLinks found;
-  auto line = shell::process_command_line();
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    auto url = framework::url::parse(line[i]);
-    if (url && url->scheme == deep_link::link_scheme) found.links.push_back(*url);
-  }
-  return found;
+      {identity.binary_name, identity.product_name, program, framework::deep_link::configured_schemes(app.context())});
 }
 
 void replay_launch_links(framework::App& app, bool relaunched) {
-  auto target = main_window_target(app);
-  deep_link::replay_launch_links(app.state<deep_link::Inbox>(), target, launch_links(), relaunched);
+  deep_link::take_launch_arguments(app, {shell::process_command_line(), deep_link::Launch::first, relaunched},
+                                   [&app] { shell::show_main(app); });
 }
 
 void decide_launch_mode(framework::App& app, bool relaunched) {
@@ -85,8 +67,8 @@ SetupSeams shell_setup_seams(framework::App& app) {
   s.build_tray = [a] { return tray::build_tray(*a); };
   s.mark_tray_shown = [a] { tray::mark_tray_shown(*a); };
   s.register_quick_add_shortcut = [a] { return shell::register_quick_add_shortcut(*a); };
-  s.subscribe_deep_links = [] {};
   s.replay_launch_links = [a](bool relaunched) { replay_launch_links(*a, relaunched); };
+  s.url_scheme = deep_link::program_scheme(app.context());
   s.register_url_scheme = [a] { return register_url_scheme(*a); };
   s.decide_launch_mode = [a](bool relaunched) { decide_launch_mode(*a, relaunched); };
   return s;

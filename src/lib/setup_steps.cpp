@@ -53,11 +53,10 @@ std::vector<SetupStep> setup_steps(const SetupSeams& s) {
   steps.push_back(SetupStep{"register quick-add shortcut", OnFailure::logged, spdlog::level::warn, shell_target,
                             "could not register the Ctrl+Space quick-add shortcut: ",
                             [s](SetupRun&) { return s.register_quick_add_shortcut(); }});
-  steps.push_back(quiet("subscribe to deep links", [s](SetupRun&) { s.subscribe_deep_links(); }));
   steps.push_back(quiet("replay launch links",
                         [s](SetupRun& run) { s.replay_launch_links(run.relaunched_after_update); }));
   steps.push_back(SetupStep{"register url scheme", OnFailure::logged, spdlog::level::warn, deep_link_target,
-                            "could not register the pellory:// scheme: ",
+                            "could not register the " + s.url_scheme + ":// scheme: ",
                             [s](SetupRun& run) -> framework::Result<void> {
                               if (!registers_url_scheme(run.bundle)) return {};
                               return s.register_url_scheme();

@@ -1,5 +1,5 @@
 #pragma once
-// The setup sequence as data: fourteen steps in a fixed order, each a function, each with its
+// The setup sequence as data: thirteen steps in a fixed order, each a function, each with its
 // own rule for what a failure does (end start-up, or log and go on). The steps owned by other
 // modules are reached through the seams below, so the order and the failure rules can be
 // checked on their own.
@@ -56,7 +56,7 @@ struct SetupSeams {
   // Windows.
   std::function<framework::Result<void>()> register_quick_add_shortcut;
   // Deep links.
-  std::function<void()> subscribe_deep_links;
+  std::string url_scheme;  // the program's own, from the configuration
   std::function<void(bool relaunched_after_update)> replay_launch_links;
   std::function<framework::Result<void>()> register_url_scheme;
   // Launch mode.

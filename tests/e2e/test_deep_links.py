@@ -11,12 +11,24 @@ from harness import ShellTestCase, wait_for
 CALLBACK = "pellory://auth/callback?code=e2eCode-123&state=e2eState_9"
 RECORD_ROUTE = "/auth/callback"
 
-# A page script: records every "deep-link" event the page in main receives.
+# A page script: records every "deep-link" event the page in main receives, and the payload's
+# text as the page's own JSON writer gives it (which keeps the key order the page has).
 RECORD_EVENTS = (
     "const done = arguments[arguments.length - 1];"
     "window.__e2eLinks = window.__e2eLinks || [];"
-    "window.__FW_INTERNALS__.listen('deep-link', e => window.__e2eLinks.push(e.payload))"
+    "window.__e2eLinkTexts = window.__e2eLinkTexts || [];"
+    "window.__FW_INTERNALS__.listen('deep-link', e => {"
+    "  window.__e2eLinks.push(e.payload); window.__e2eLinkTexts.push(JSON.stringify(e.payload)); })"
     ".then(() => done(true), e => done(String(e)));")
+
+# A page script: the answer of deep_link_ready as the page's JSON writer gives it.
+READY_TEXT = (
+    "const done = arguments[arguments.length - 1];"
+    "window.__FW_INTERNALS__.invoke('deep_link_ready', {})"
+    ".then(v => done(JSON.stringify(v)), e => done('error: ' + JSON.stringify(e)));")
+
+# A page of the app that does not subscribe to deep links itself, so links queue while it shows.
+QUIET_PAGE = "app://localhost/gallery.html"
 
 
 class DeepLinks(ShellTestCase):
@@ -28,6 +40,9 @@ class DeepLinks(ShellTestCase):
     def received(self):
         return self.driver.execute("return window.__e2eLinks || []")
 
+    def received_texts(self):
+        return self.driver.execute("return window.__e2eLinkTexts || []")
+
     def test_second_launch_after_the_page_is_ready_arrives_as_an_event(self):
         # The web app subscribes and asks for its queue at start; wait until it has.
         self.desktop.wait_for_log(r"\[pellory_desktop_lib\]")
@@ -38,12 +53,14 @@ class DeepLinks(ShellTestCase):
         records = wait_for(self.received, what="the deep-link event in main")
         self.assertEqual(len(records), 1)
         record = records[0]
-        # The event payload travels as a JSON value whose key order the bridge does not keep.
-        self.assertEqual(sorted(record), ["action", "id", "route", "url"])
         self.assertEqual(record["url"], CALLBACK)
         self.assertEqual(record["route"], RECORD_ROUTE)
         self.assertEqual(record["action"], {"kind": "auth-callback", "code": "e2eCode-123"})
         self.assertGreaterEqual(record["id"], 1)
+        # The page has the record's keys in the record's own order: id, url, route, action (kind first).
+        self.assertEqual(self.received_texts(), [
+            '{"id":%d,"url":"%s","route":"%s","action":{"kind":"auth-callback","code":"e2eCode-123"}}'
+            % (record["id"], CALLBACK, RECORD_ROUTE)])
         self.desktop.wait_for_log(re.escape("deep link received: pellory://auth/callback?code=***&state=***"))
         self.desktop.wait_for_log(re.escape("second launch (2 args) forwarded to the running instance"))
         log = self.desktop.log_text()
@@ -65,6 +82,26 @@ class DeepLinks(ShellTestCase):
         self.desktop.wait_for_log(re.escape("second launch (2 args) forwarded to the running instance"), count=4)
         self.assertEqual(self.received(), [])
         self.assertNotIn("deep link received", self.desktop.log_text())
+
+    def test_queued_records_reach_the_page_in_their_key_order(self):
+        self.driver.invoke("deep_link_ready")
+        # Loading another page makes the shell queue links until that page asks for them.
+        self.driver._request("POST", f"/session/{self.driver.session}/url", {"url": QUIET_PAGE})
+        self.driver.wait_for_script("return location.href === %s && !!window.__FW_INTERNALS__" % json.dumps(QUIET_PAGE))
+        links = ["pellory://oauth/done?error=access_denied", "pellory://oauth/done?nonce=n-1&error=x",
+                 "pellory://settings/x?foo=bar"]
+        for link in links:
+            self.assertEqual(self.desktop.second_launch([link]).returncode, 0)
+        self.desktop.wait_for_log(re.escape("deep link queued until the web app subscribes"), count=len(links))
+        text = self.driver.execute_async(READY_TEXT)
+        records = json.loads(text)
+        self.assertEqual([r["url"] for r in records], links)
+        first = records[0]["id"]
+        self.assertEqual(text, "[" + ",".join([
+            '{"id":%d,"url":"%s","route":"/oauth/done","action":{"kind":"oauth-done","nonce":null}}' % (first, links[0]),
+            '{"id":%d,"url":"%s","route":"/oauth/done","action":{"kind":"oauth-done","nonce":"n-1"}}' % (first + 1, links[1]),
+            '{"id":%d,"url":"%s","route":"/settings/x","action":{"kind":"other"}}' % (first + 2, links[2]),
+        ]) + "]")
 
     def test_xdg_open_reaches_the_running_instance(self):
         # Setup registers the scheme for the current user (this build is not a package).

@@ -112,9 +112,10 @@ class App {
 
   // Delivers an event to the listeners of one window's page, or of every window's page.
   // Safe from any thread; delivery happens on the main thread. An unknown label is an error.
+  // The page sees the payload's keys in the order it was built with.
   Result<void> emit_to(const std::string& label, const std::string& event,
-                       const nlohmann::json& payload);
-  void emit_all(const std::string& event, const nlohmann::json& payload);
+                       const nlohmann::ordered_json& payload);
+  void emit_all(const std::string& event, const nlohmann::ordered_json& payload);
 
   // Ends the main loop; the process then exits with `code` after the plugins' on_exit hooks.
   // Safe from any thread.

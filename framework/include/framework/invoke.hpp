@@ -20,13 +20,14 @@ class App;
 // answers, later ones are ignored. May be used from any thread; the answer is delivered to the
 // page on the main thread. If every copy is dropped unanswered, the call is rejected with
 // "command {name} returned no answer" so the page never waits forever.
+// Answers keep the key order they were built with (a plain nlohmann::json converts, sorted).
 class Reply {
  public:
-  using Deliver = std::function<void(bool ok, nlohmann::json value)>;
+  using Deliver = std::function<void(bool ok, nlohmann::ordered_json value)>;
   Reply(std::string command, Deliver deliver);
 
-  void resolve(nlohmann::json value = nullptr) const;
-  void reject(nlohmann::json error) const;
+  void resolve(nlohmann::ordered_json value = nullptr) const;
+  void reject(nlohmann::ordered_json error) const;
   bool answered() const;
 
  private:

@@ -13,7 +13,7 @@ struct Reply::State {
   Deliver deliver;
   std::atomic<bool> answered{false};
 
-  void answer(bool ok, nlohmann::json value) {
+  void answer(bool ok, nlohmann::ordered_json value) {
     if (answered.exchange(true)) return;
     run_on_main([deliver = deliver, ok, value = std::move(value)]() mutable { deliver(ok, std::move(value)); });
   }
@@ -27,8 +27,8 @@ Reply::Reply(std::string command, Deliver deliver) : state_(std::make_shared<Sta
   state_->deliver = std::move(deliver);
 }
 
-void Reply::resolve(nlohmann::json value) const { state_->answer(true, std::move(value)); }
-void Reply::reject(nlohmann::json error) const { state_->answer(false, std::move(error)); }
+void Reply::resolve(nlohmann::ordered_json value) const { state_->answer(true, std::move(value)); }
+void Reply::reject(nlohmann::ordered_json error) const { state_->answer(false, std::move(error)); }
 bool Reply::answered() const { return state_->answered.load(); }
 
 namespace {

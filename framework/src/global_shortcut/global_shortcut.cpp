@@ -1,3 +1,4 @@
+#include "framework/callback_guard.hpp"
 #include "framework/global_shortcut.hpp"
 
 #include <X11/XKBlib.h>
@@ -44,11 +45,10 @@ std::map<std::string, std::unique_ptr<Binding>>& bindings() {
 }
 
 void notify(Binding& binding, ShortcutState state) {
-  try {
+  // A handler's failure must not unwind into the toolkit.
+  guarded("a global shortcut", [&] {
     if (binding.handler) binding.handler(binding.accelerator, state);
-  } catch (...) {
-    // A handler's failure must not unwind into the toolkit.
-  }
+  });
 }
 
 // Longest gap between two presses of a held key: the keyboard's repeat delay, with a margin. A
@@ -148,7 +148,7 @@ void start_grab_library() {
   keybinder_init();
   gulong before = probe_handler_id(keymap);
   block_keymap_handlers_between(keymap, after, before);
-  g_signal_connect(keymap, "keys-changed", G_CALLBACK(on_keys_changed), nullptr);
+  g_signal_connect(keymap, "keys-changed", G_CALLBACK((guarded_callback<on_keys_changed, 0, "a keymap change">)), nullptr);
   gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, nullptr);
 }
 

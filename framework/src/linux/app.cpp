@@ -11,6 +11,7 @@
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
 #include "framework/paths.hpp"
+#include "framework/callback_guard.hpp"
 #include "linux/app_impl.hpp"
 
 namespace framework {
@@ -110,18 +111,30 @@ void start(App::Impl& app) {
 int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
   auto& app = *static_cast<App::Impl*>(data);
   if (!g_application_command_line_get_is_remote(command_line)) {
-    start(app);
+    // A start that throws is a setup that failed: end the way a failed setup does, not by abort.
+    if (!guarded("starting the application", false, [&] {
+          start(app);
+          return true;
+        })) {
+      flush_logs();
+      std::fprintf(stderr, "Failed to setup app: an exception ended the start\n");
+      std::exit(101);
+    }
     return 0;
   }
-  int argc = 0;
-  gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
-  std::vector<std::string> args(argv, argv + argc);
-  g_strfreev(argv);
-  const gchar* cwd = g_application_command_line_get_cwd(command_line);
-  if (app.second_launch) {
-    App handle = app.handle();
-    app.second_launch(handle, args, cwd ? cwd : "");
-  }
+  // A second launch's arguments are outside input: whatever they make a handler throw must not
+  // end the running instance.
+  guarded("handling a second launch", [&] {
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    g_strfreev(argv);
+    const gchar* cwd = g_application_command_line_get_cwd(command_line);
+    if (app.second_launch) {
+      App handle = app.handle();
+      app.second_launch(handle, args, cwd ? cwd : "");
+    }
+  });
   return 0;
 }
 
@@ -181,14 +194,15 @@ std::vector<Window> App::windows() const {
   return all;
 }
 
-Result<void> App::emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload) {
+Result<void> App::emit_to(const std::string& label, const std::string& event,
+                          const nlohmann::ordered_json& payload) {
   auto target = impl_->find_window(label);
   if (!target) return make_error("not-found", "no window labelled " + label);
   run_on_main([target, event, payload] { detail::deliver_event(*target, event, payload); });
   return ok();
 }
 
-void App::emit_all(const std::string& event, const nlohmann::json& payload) {
+void App::emit_all(const std::string& event, const nlohmann::ordered_json& payload) {
   auto targets = impl_->windows;
   run_on_main([targets, event, payload] {
     for (auto& w : targets) detail::deliver_event(*w, event, payload);

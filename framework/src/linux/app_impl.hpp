@@ -66,7 +66,7 @@ Result<void> register_application(App::Impl& app);
 void install_app_protocol(App::Impl& app);
 Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const WindowConfig& config);
 void install_bridge(App::Impl& app, Window::Impl& window);
-void deliver_event(Window::Impl& window, const std::string& event, const nlohmann::json& payload);
+void deliver_event(Window::Impl& window, const std::string& event, const nlohmann::ordered_json& payload);
 std::vector<Plugin> core_plugins();
 void enable_automation(App::Impl& app);
 bool automation_requested();

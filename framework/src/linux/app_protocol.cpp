@@ -1,6 +1,7 @@
 // The app protocol: the embedded files, served to the web views over the app scheme.
 #include <libsoup/soup.h>
 
+#include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
 #include "linux/app_impl.hpp"
 
@@ -55,6 +56,16 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
+// A request that the server could not finish still gets an answer, so the page does not wait.
+void serve_or_fail(WebKitURISchemeRequest* request, gpointer data) {
+  try {
+    serve(request, data);
+  } catch (...) {
+    fail(request, "unreadable");
+    throw;
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -69,7 +80,8 @@ void install_app_protocol(App::Impl& app) {
   g_object_unref(manager);
   webkit_web_context_set_cache_model(app.web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-  webkit_web_context_register_uri_scheme(app.web_context, app_scheme, serve, &app, nullptr);
+  webkit_web_context_register_uri_scheme(app.web_context, app_scheme,
+                                         guarded_callback<serve_or_fail, 0, "serving an app file">, &app, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(app.web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);

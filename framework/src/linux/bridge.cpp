@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "framework/acl.hpp"
+#include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
 #include "linux/app_impl.hpp"
@@ -43,6 +44,7 @@ constexpr char bridge_script[] = R"JS((function () {
   var mapForEach = Map.prototype.forEach;
   var consoleError = console.error;
   var logTo = console;
+  var parse = JSON.parse;
   var key = "@KEY@";
   var listeners = new Map();
   var nextId = 1;
@@ -63,7 +65,9 @@ constexpr char bridge_script[] = R"JS((function () {
     } catch (e) {
       return rejected("arguments of " + cmd + " are not JSON: " + e);
     }
-    return later(apply(postMessage, channel, [text]), function (answer) {
+    return later(apply(postMessage, channel, [text]), function (reply) {
+      // Answers come as JSON text: an object handed over as a value would lose its key order.
+      var answer = apply(parse, json, [reply]);
       if (answer && answer.ok === true) return answer.value;
       throw answer && "error" in answer ? answer.error : "no answer";
     });
@@ -127,10 +131,11 @@ struct PendingReply {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
-  void send(bool ok, const nlohmann::json& value) {
-    nlohmann::json envelope = {{"ok", ok}, {ok ? "value" : "error", value}};
+  void send(bool ok, const nlohmann::ordered_json& value) {
+    nlohmann::ordered_json envelope = {{"ok", ok}, {ok ? "value" : "error", value}};
     const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* answer = jsc_value_new_from_json(context, text.c_str());
+    // As text, parsed by the page: the value transport between the processes does not keep key order.
+    JSCValue* answer = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
   }
@@ -228,7 +233,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       message["cmd"].get<std::string>(),
       message.contains("args") && message["args"].is_object() ? message["args"] : nlohmann::json::object(),
       window.config.label,
-      Reply(message["cmd"].get<std::string>(), [pending](bool ok, nlohmann::json answer) { pending->send(ok, answer); }),
+      Reply(message["cmd"].get<std::string>(), [pending](bool ok, nlohmann::ordered_json answer) { pending->send(ok, answer); }),
       std::make_shared<App>(app.handle()),
   };
   call.app->dispatch(call);
@@ -387,12 +392,15 @@ void install_bridge(App::Impl& app, Window::Impl& window) {
 
   webkit_user_content_manager_register_script_message_handler_with_reply(window.content, handler_name, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + handler_name;
-  g_signal_connect(window.content, signal.c_str(), G_CALLBACK(on_message), &window);
+  g_signal_connect(window.content, signal.c_str(),
+                   G_CALLBACK((guarded_callback<on_message, TRUE, "a bridge message">)), &window);
 }
 
-void deliver_event(Window::Impl& window, const std::string& event, const nlohmann::json& payload) {
+void deliver_event(Window::Impl& window, const std::string& event, const nlohmann::ordered_json& payload) {
   if (!window.view || !window.listeners.contains(event)) return;
-  const auto dump = [](const nlohmann::json& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+  const auto dump = [](const nlohmann::ordered_json& v) {
+    return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
   const std::string script = std::string("window.") + bridge_global + " && window." + bridge_global + ".__deliver(" +
                              dump(event) + ", " + dump(payload) + ");";
   webkit_web_view_evaluate_javascript(window.view, script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
 #include "linux/app_impl.hpp"
@@ -165,6 +166,9 @@ GdkFilterReturn on_x_event(GdkXEvent* raw, GdkEvent*, gpointer data) {
   return GDK_FILTER_CONTINUE;
 }
 
+// Added and removed as one function, so both name the same guarded twin.
+constexpr auto guarded_x_event = guarded_callback<on_x_event, GDK_FILTER_CONTINUE, "a focus event">;
+
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
   static thread_local std::map<Window::Impl*, std::pair<Position, Size>> last;
@@ -200,7 +204,7 @@ void on_realize(GtkWidget* widget, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
   GdkWindow* platform = gtk_widget_get_window(widget);
   if (GDK_IS_X11_WINDOW(platform)) {
-    gdk_window_add_filter(platform, on_x_event, &w);
+    gdk_window_add_filter(platform, guarded_x_event, &w);
     w.x11_focus = true;
   }
   // GDK_FUNC_ALL plus a flag means "all but that one".
@@ -214,7 +218,7 @@ void on_realize(GtkWidget* widget, gpointer data) {
 
 void on_unrealize(GtkWidget* widget, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
-  if (w.x11_focus) gdk_window_remove_filter(gtk_widget_get_window(widget), on_x_event, &w);
+  if (w.x11_focus) gdk_window_remove_filter(gtk_widget_get_window(widget), guarded_x_event, &w);
   w.x11_focus = false;
 }
 
@@ -263,6 +267,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     framework_logger()->warn("window {}: refused a navigation away from the app", w.config.label);
   }
   return TRUE;
+}
+
+// A decision the check could not finish is refused, never left to WebKit's default (go ahead).
+gboolean decide_policy_or_refuse(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+  try {
+    return on_decide_policy(view, decision, type, data);
+  } catch (...) {
+    webkit_policy_decision_ignore(decision);
+    throw;
+  }
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -364,17 +379,17 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
   gtk_widget_show(GTK_WIDGET(w->view));
 
   auto* raw = w.get();
-  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
-  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
-  g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus), raw);
-  g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus), raw);
-  g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), raw);
-  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
-  g_signal_connect(widget, "realize", G_CALLBACK(on_realize), raw);
-  g_signal_connect(widget, "unrealize", G_CALLBACK(on_unrealize), raw);
-  g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), raw);
-  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
-  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
+  g_signal_connect(widget, "delete-event", G_CALLBACK((guarded_callback<on_delete, TRUE, "a window's close request">)), raw);
+  g_signal_connect(widget, "destroy", G_CALLBACK((guarded_callback<on_destroy, 0, "a window's end">)), raw);
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK((guarded_callback<on_focus, FALSE, "a focus change">)), raw);
+  g_signal_connect(widget, "focus-out-event", G_CALLBACK((guarded_callback<on_focus, FALSE, "a focus change">)), raw);
+  g_signal_connect(widget, "configure-event", G_CALLBACK((guarded_callback<on_configure, FALSE, "a window's move or resize">)), raw);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK((guarded_callback<on_state, FALSE, "a window state change">)), raw);
+  g_signal_connect(widget, "realize", G_CALLBACK((guarded_callback<on_realize, 0, "a window's realize">)), raw);
+  g_signal_connect(widget, "unrealize", G_CALLBACK((guarded_callback<on_unrealize, 0, "a window's unrealize">)), raw);
+  g_signal_connect(w->view, "load-changed", G_CALLBACK((guarded_callback<on_load_changed, 0, "a page load">)), raw);
+  g_signal_connect(w->view, "decide-policy", G_CALLBACK((guarded_callback<decide_policy_or_refuse, TRUE, "a navigation decision">)), raw);
+  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK((guarded_callback<on_web_process_terminated, 0, "a web process's end">)), raw);
 
   // A hidden window still gets its platform window now, so it exists for the desktop before it
   // is first shown.

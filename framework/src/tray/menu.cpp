@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "framework/callback_guard.hpp"
 #include "framework/main_thread.hpp"
 #include "tray/tray_internal.hpp"
 
@@ -241,7 +242,7 @@ struct Activation {
 
 void on_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
   auto* activation = static_cast<Activation*>(data);
-  activation->menu->choose(*activation->item);
+  guarded("a tray menu choice", [&] { activation->menu->choose(*activation->item); });
 }
 
 void free_activation(gpointer data, GClosure*) { delete static_cast<Activation*>(data); }

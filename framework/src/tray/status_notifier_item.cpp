@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
 #include "tray/tray_internal.hpp"
 
@@ -155,7 +156,11 @@ GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar
   return g_variant_new_string("");  // the icon, overlay and attention names and the theme path
 }
 
-const GDBusInterfaceVTable item_vtable = {invoke_method, get_property, nullptr, {}};
+// The host's calls come over the bus: whatever they make a handler throw stays here.
+const GDBusInterfaceVTable item_vtable = {guarded_callback<invoke_method, 0, "a tray icon method call">,
+                                          guarded_callback<get_property, nullptr, "a tray icon property read">,
+                                          nullptr,
+                                          {}};
 
 void watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
   auto* self = static_cast<TrayIcon::Impl*>(data);
@@ -190,6 +195,8 @@ TrayIcon::Impl* still_current(Pending* pending, GError* failure) {
   if (pending->round != pending->self->watcher_round || !pending->self->watcher_present) return nullptr;
   return pending->self;
 }
+
+constexpr auto guarded_host_changed = guarded_callback<host_changed, 0, "a tray host change">;
 
 void registered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
@@ -264,7 +271,7 @@ void menu_answer(GObject* source, GAsyncResult* result, gpointer data) {
   g_timeout_add(menu_wait_interval_ms, +[](gpointer data) -> gboolean {
     std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
     if (wait->alive.expired()) return G_SOURCE_REMOVE;  // the icon is gone
-    wait->self->register_when_menu_ready(wait->tries_left - 1);
+    guarded("registering the tray icon", [&] { wait->self->register_when_menu_ready(wait->tries_left - 1); });
     return G_SOURCE_REMOVE;
   }, again);
 }
@@ -279,20 +286,20 @@ void TrayIcon::Impl::register_when_menu_ready(int tries_left) {
   // Ask the exported menu for its version, through the bus, as a host would.
   g_dbus_connection_call(bus, g_dbus_connection_get_unique_name(bus), menu_path, "org.freedesktop.DBus.Properties",
                          "Get", g_variant_new("(ss)", "com.canonical.dbusmenu", "Version"), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, 2000, cancellable, menu_answer,
+                         G_DBUS_CALL_FLAGS_NONE, 2000, cancellable, guarded_callback<menu_answer, 0, "the tray menu's answer">,
                          new MenuWait{this, alive, watcher_round, tries_left});
 }
 
 void TrayIcon::Impl::register_with_watcher() {
   g_dbus_connection_call(bus, watcher_name, watcher_path, watcher_interface, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, cancellable,
-                         registered, new Pending{this, watcher_round});
+                         guarded_callback<registered, 0, "the tray registration's answer">, new Pending{this, watcher_round});
 }
 
 void TrayIcon::Impl::ask_for_host() {
   g_dbus_connection_call(bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, cancellable, host_answer,
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, cancellable, guarded_callback<host_answer, 0, "the tray host's answer">,
                          new Pending{this, watcher_round});
 }
 
@@ -380,7 +387,7 @@ void TrayIcon::Impl::popup_menu(int x, int y) {
             auto* chosen = static_cast<Choice*>(data);
             auto menu = chosen->menu.lock();
             auto entry = chosen->item.lock();
-            if (menu && entry) menu->choose(*entry);
+            if (menu && entry) guarded("a tray menu choice", [&] { menu->choose(*entry); });
           }),
           choice, +[](gpointer data, GClosure*) { delete static_cast<Choice*>(data); }, GConnectFlags{});
     }
@@ -498,13 +505,15 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   impl->cancellable = g_cancellable_new();
   impl->host_added_id = g_dbus_connection_signal_subscribe(impl->bus, watcher_name, watcher_interface,
                                                            "StatusNotifierHostRegistered", watcher_path, nullptr,
-                                                           G_DBUS_SIGNAL_FLAGS_NONE, host_changed, impl.get(), nullptr);
+                                                           G_DBUS_SIGNAL_FLAGS_NONE, guarded_host_changed, impl.get(), nullptr);
   impl->host_removed_id = g_dbus_connection_signal_subscribe(
       impl->bus, watcher_name, watcher_interface, "StatusNotifierHostUnregistered", watcher_path, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, host_changed, impl.get(), nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, guarded_host_changed, impl.get(), nullptr);
   impl->first_look();
   impl->watch_id = g_bus_watch_name_on_connection(impl->bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                  watcher_appeared, watcher_vanished, impl.get(), nullptr);
+                                                  guarded_callback<watcher_appeared, 0, "the tray watcher's arrival">,
+                                                  guarded_callback<watcher_vanished, 0, "the tray watcher's departure">,
+                                                  impl.get(), nullptr);
   return std::make_unique<TrayIcon>(std::move(impl));
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "framework/callback_guard.hpp"
 #include "framework/main_thread.hpp"
 #include "framework/updater_dialogs.hpp"
 
@@ -37,13 +38,17 @@ void ask(const std::string& title, const std::string& message, const std::string
         box, "response",
         G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
           auto* answer = static_cast<std::function<void(bool)>*>(data);
-          if (*answer) std::exchange(*answer, nullptr)(response == GTK_RESPONSE_ACCEPT);
+          guarded("an update dialog's answer", [&] {
+            if (*answer) std::exchange(*answer, nullptr)(response == GTK_RESPONSE_ACCEPT);
+          });
           gtk_widget_destroy(GTK_WIDGET(dialog));
         }),
         pending,
         +[](gpointer data, GClosure*) {
           auto* answer = static_cast<std::function<void(bool)>*>(data);
-          if (*answer) (*answer)(false);
+          guarded("an update dialog's answer", [&] {
+            if (*answer) (*answer)(false);
+          });
           delete answer;
         },
         static_cast<GConnectFlags>(0));

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "framework/callback_guard.hpp"
 #include "framework/desktop_entry.hpp"
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
@@ -114,7 +115,7 @@ gboolean on_save_timer(gpointer) {
 void schedule_save() {
   Keeper& k = keeper();
   if (k.pending_save) g_source_remove(k.pending_save);
-  k.pending_save = g_timeout_add(save_delay_ms, on_save_timer, nullptr);
+  k.pending_save = g_timeout_add(save_delay_ms, guarded_callback<on_save_timer, G_SOURCE_REMOVE, "saving the window state">, nullptr);
 }
 
 Tracked* find(GtkWidget* widget) {
@@ -226,10 +227,10 @@ void track(GtkWindow* window, const std::string& label, const SizeRules& rules) 
     t.state = it->second;
   }
   k.tracked.emplace(window, std::move(t));
-  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
-  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
-  g_signal_connect(window, "unmap", G_CALLBACK(on_unmap), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
+  g_signal_connect(window, "configure-event", G_CALLBACK((guarded_callback<on_configure, FALSE, "tracking a window's size">)), nullptr);
+  g_signal_connect(window, "window-state-event", G_CALLBACK((guarded_callback<on_window_state, FALSE, "tracking a window's state">)), nullptr);
+  g_signal_connect(window, "unmap", G_CALLBACK((guarded_callback<on_unmap, 0, "saving a hidden window's state">)), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK((guarded_callback<on_destroy, 0, "saving a closed window's state">)), nullptr);
 }
 
 std::filesystem::path state_file_path() { return keeper().file; }

@@ -111,14 +111,14 @@ TEST(DeepLinkFuzz, MutatedLinksNeverCrashOrLeakValues) {
 
     expect_redacted(*link, input);
 
-    const auto checked = dl::check_deep_link(*link);
+    const auto checked = dl::check_deep_link(*link, "pellory");
     if (const auto* accepted = std::get_if<dl::CheckedLink>(&checked)) {
       ++accepted_count;
       ASSERT_LE(accepted->url.size(), dl::max_link_bytes);
       ASSERT_EQ(accepted->route.front(), '/');
-      const auto json = nlohmann::json::parse(dl::serialize_deep_link({1, accepted->url, accepted->route, accepted->action}),
-                                              nullptr, false);
-      ASSERT_FALSE(json.is_discarded()) << input;
+      // Accepted records are ASCII, so their strict (throwing) serialisation always succeeds.
+      const auto text = dl::serialize_deep_link({1, accepted->url, accepted->route, accepted->action}).dump();
+      ASSERT_FALSE(nlohmann::json::parse(text, nullptr, false).is_discarded()) << input;
     }
   }
   // The run must have exercised the parser and the checks, not only failures.
@@ -139,7 +139,7 @@ TEST(DeepLinkFuzz, RandomBytesNeverCrash) {
     if (!link) continue;
     ++parsed_count;
     expect_redacted(*link, input);
-    (void)dl::check_deep_link(*link);
+    (void)dl::check_deep_link(*link, "pellory");
   }
   EXPECT_GT(parsed_count, mutation_rounds / 2);
 }
@@ -159,7 +159,8 @@ TEST(DeepLinkFuzz, SecretPartsNeverReachTheLog) {
   const std::vector<std::string> routes = {"auth/callback", "oauth/done", "settings/x", "", "a/b//c"};
   LogCapture capture("pellory_desktop_lib::deep_link", 4 * marker_rounds);
   dl::Inbox inbox;
-  dl::DeliveryTarget target{[](const std::string&) { return std::optional<std::string>(); }, [] {}};
+  dl::DeliveryTarget target{"pellory", [](const nlohmann::ordered_json&) { return std::optional<std::string>(); },
+                            [] {}};
   for (int round = 0; round < marker_rounds; ++round) {
     std::string link = (rng() % 2 ? "pellory://" : "PeLLory://");
  const auto& route = routes[rng() % routes.size()];

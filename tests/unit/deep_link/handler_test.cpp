@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "deep_link/handler.hpp"
 #include "log_capture.hpp"
 
@@ -25,9 +27,10 @@ struct FakeApplicationWindows {
   std::optional<std::string> emit_error;
 
   dl::DeliveryTarget target() {
-    return {[this](const std::string& payload) -> std::optional<std::string> {
+    return {"pellory",
+            [this](const nlohmann::ordered_json& record) -> std::optional<std::string> {
               if (emit_error) return emit_error;
-              emitted.push_back(payload);
+              emitted.push_back(record.dump());
               return std::nullopt;
             },
             [this] { ++shown; }};
@@ -45,7 +48,7 @@ std::string link_number(int i) { return "pellory://settings/n" + std::to_string(
 TEST(Inbox, StartsEmptyAndNotReady) {
   dl::Inbox inbox;
   EXPECT_FALSE(inbox.ready());
-  EXPECT_EQ(dl::deep_link_ready(inbox), "[]");
+  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), "[]");
   EXPECT_TRUE(inbox.ready());
 }
 
@@ -66,7 +69,7 @@ TEST(Inbox, KeepsTheNewest32AndNumbersFromOne) {
     EXPECT_EQ(records[i].id, i + 9);
     EXPECT_EQ(records[i].url, link_number(static_cast<int>(i) + 9));
   }
-  EXPECT_EQ(dl::deep_link_ready(inbox), "[]");
+  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), "[]");
 }
 
 TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
@@ -74,7 +77,7 @@ TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://a", "pellory://auth/callback?code=c1&state=s"}));
-  EXPECT_EQ(dl::deep_link_ready(inbox),
+  EXPECT_EQ(dl::deep_link_ready(inbox).dump(),
             R"([{"id":1,"url":"pellory://a","route":"/a","action":{"kind":"other"}},)"
             R"({"id":2,"url":"pellory://auth/callback?code=c1&state=s","route":"/auth/callback",)"
             R"("action":{"kind":"auth-callback","code":"c1"}}])");
@@ -84,7 +87,7 @@ TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  EXPECT_EQ(dl::deep_link_ready(inbox), "[]");
+  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), "[]");
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://b"}));
   ASSERT_EQ(windows.emitted.size(), 1u);
   EXPECT_EQ(windows.emitted[0], R"({"id":1,"url":"pellory://b","route":"/b","action":{"kind":"other"}})");
@@ -93,7 +96,7 @@ TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
   inbox.reset_ready();  // the main page reloads
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://c"}));
   EXPECT_EQ(windows.emitted.size(), 1u);
-  EXPECT_EQ(dl::deep_link_ready(inbox), R"([{"id":2,"url":"pellory://c","route":"/c","action":{"kind":"other"}}])");
+  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), R"([{"id":2,"url":"pellory://c","route":"/c","action":{"kind":"other"}}])");
   EXPECT_EQ(windows.shown, 2);
 }
 
@@ -138,7 +141,7 @@ TEST(HandleDeepLinks, AllRejectedLeavesTheWindowsAlone) {
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"other://x?foo=bar", "pellory://oauth/done?error=a+b"}));
-  EXPECT_THAT(capture.lines(), ElementsAre("[warning] deep link ignored (not an other:// link): other://x?foo=***",
+  EXPECT_THAT(capture.lines(), ElementsAre("[warning] deep link ignored (not an pellory:// link): other://x?foo=***",
                                            "[warning] deep link ignored (malformed `error`): pellory://oauth/done?error=***"));
   EXPECT_EQ(windows.shown, 0);
   EXPECT_EQ(inbox.queued(), 0u);
@@ -168,55 +171,114 @@ TEST(HandleDeepLinks, TooLongLinksAreLoggedShortened) {
                                     path.substr(0, 256 - 12) + "\xE2\x80\xA6");
 }
 
-TEST(ReceiveDeepLinks, TakesAJsonArrayOfUrlStrings) {
+// Launch arguments as the system hands them over: the program path first.
+dl::LaunchArguments second_launch(std::vector<std::string> links) {
+  links.insert(links.begin(), "/usr/bin/pellory");
+  return {std::move(links), dl::Launch::second};
+}
+dl::LaunchArguments first_launch(std::vector<std::string> arguments, bool relaunched = false) {
+  arguments.insert(arguments.begin(), "/usr/bin/pellory");
+  return {std::move(arguments), dl::Launch::first, relaunched};
+}
+
+std::vector<std::string> hrefs(const std::vector<url::Url>& links) {
+  std::vector<std::string> out;
+  for (const auto& link : links) out.push_back(link.href());
+  return out;
+}
+
+struct ArgumentsCase {
+  dl::LaunchArguments launch;
+  std::vector<std::string> links;  // as written back
+};
+
+TEST(LaunchArguments, AnArgumentIsALinkWhenItParsesAsAUrlOfTheScheme) {
+  const std::vector<ArgumentsCase> cases = {
+      // The URL Standard strips leading and trailing C0 controls and spaces, and removes tabs
+      // and newlines anywhere; the scheme is read without regard to case.
+      {second_launch({" pellory://a/x"}), {"pellory://a/x"}},
+      {second_launch({"\t\x01pellory://a/x \n"}), {"pellory://a/x"}},
+      {second_launch({"pel\tlory://a/x"}), {"pellory://a/x"}},
+      {second_launch({"PELLORY://two?x=1"}), {"pellory://two?x=1"}},
+      {second_launch({"pellory:auth/callback?code=c"}), {"pellory:auth/callback?code=c"}},
+      // Bytes that are not UTF-8 are read as U+FFFD and written back percent-encoded.
+      {second_launch({"pellory://se\xfftings/x"}), {"pellory://se%EF%BF%BDtings/x"}},
+      {second_launch({"pellory://x?v=\xc3"}), {"pellory://x?v=%EF%BF%BD"}},
+      // Not a URL of the scheme.
+      {second_launch({"other://x?foo=bar"}), {}},
+      {second_launch({"pellorys://x"}), {}},
+      {second_launch({"xpellory://x"}), {}},
+      {second_launch({"pellory"}), {}},
+      {second_launch({"/home/u/pellory://x"}), {}},
+      {second_launch({"--autostart"}), {}},
+      {second_launch({""}), {}},
+      // A second launch passes a link on only when it is the one argument after the program path.
+      {second_launch({}), {}},
+      {second_launch({"pellory://a", "pellory://b"}), {}},
+      {second_launch({"--autostart", "pellory://a"}), {}},
+      {dl::LaunchArguments{{}, dl::Launch::second}, {}},
+      // The first launch takes every link among its arguments.
+      {first_launch({"pellory://a", "--autostart", " PELLORY://b", "other://c"}), {"pellory://a", "pellory://b"}},
+      {first_launch({}), {}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.launch.arguments) shown += "[" + a + "]";
+    EXPECT_EQ(hrefs(dl::links_in_arguments(c.launch, "pellory")), c.links) << shown;
+  }
+  // With no scheme configured, nothing is a link.
+  EXPECT_TRUE(dl::links_in_arguments(second_launch({"pellory://a"}), "").empty());
+}
+
+TEST(LaunchArguments, ASecondLaunchWithABadByteIsDeliveredAsWrittenBackAndLoggedRedacted) {
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  dl::receive_deep_links(inbox, windows.target(), R"(["pellory://one","PELLORY://two?x=1"])");
-  const auto records = inbox.take_when_ready();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].url, "pellory://one");
-  EXPECT_EQ(records[1].url, "pellory://two?x=1");
+  dl::deep_link_ready(inbox);
+  dl::take_launch_arguments(inbox, windows.target(), second_launch({"pellory://se\xfftings/x?k=\xff\xfe#f\x80"}));
+  EXPECT_THAT(capture.lines(), ElementsAre("[info] deep link received: pellory://se%EF%BF%BDtings/x?k=***"));
+  ASSERT_EQ(windows.emitted.size(), 1u);
+  EXPECT_EQ(windows.emitted[0], R"({"id":1,"url":"pellory://se%EF%BF%BDtings/x?k=%EF%BF%BD%EF%BF%BD#f%EF%BF%BD",)"
+                                R"("route":"/se%EF%BF%BDtings/x","action":{"kind":"other"}})");
   EXPECT_EQ(windows.shown, 1);
 }
 
-TEST(ReceiveDeepLinks, IgnoresAnythingElseSilently) {
+TEST(LaunchArguments, ASecondLaunchWithoutALinkPassesNothingOn) {
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  for (const char* payload : {"", "not json", "{}", R"("pellory://x")", R"(["pellory://x", 3])",
-                              R"(["pellory://x", "no scheme"])", "[\"pellory://x\xff\"]", "null"}) {
-    dl::receive_deep_links(inbox, windows.target(), payload);
-  }
+  for (const auto& launch : {second_launch({}), second_launch({"other://x?foo=bar"}),
+                             second_launch({"pellory://a", "pellory://b"}), dl::LaunchArguments{{}, dl::Launch::second}})
+    dl::take_launch_arguments(inbox, windows.target(), launch);
   EXPECT_TRUE(capture.lines().empty());
   EXPECT_EQ(windows.shown, 0);
   EXPECT_EQ(inbox.queued(), 0u);
-  // An empty array is a batch of nothing.
-  dl::receive_deep_links(inbox, windows.target(), "[]");
-  EXPECT_EQ(windows.shown, 0);
 }
 
-TEST(ReplayLaunchLinks, DropsThemAfterAnUpdateRelaunch) {
+TEST(LaunchArguments, FirstLaunchLinksAreDroppedAfterAnUpdateRelaunch) {
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  dl::replay_launch_links(inbox, windows.target(), {links({"pellory://auth/callback?code=c"}), std::nullopt}, true);
+  dl::take_launch_arguments(inbox, windows.target(), first_launch({"pellory://auth/callback?code=c"}, true));
   EXPECT_THAT(capture.lines(), ElementsAre("[info] relaunched after an update; not replaying 1 launch link(s)"));
   EXPECT_EQ(inbox.queued(), 0u);
   EXPECT_EQ(windows.shown, 0);
 }
 
-TEST(ReplayLaunchLinks, HandlesThemOtherwise) {
+TEST(LaunchArguments, FirstLaunchLinksAreHandledInTheirOrder) {
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  dl::replay_launch_links(inbox, windows.target(), {links({"pellory://a", "pellory://b"}), std::nullopt}, false);
+  dl::take_launch_arguments(inbox, windows.target(), first_launch({"pellory://a", "--autostart", "pellory://b"}));
   EXPECT_EQ(inbox.queued(), 2u);
   EXPECT_EQ(windows.shown, 1);
-  dl::replay_launch_links(inbox, windows.target(), {{}, std::nullopt}, false);
+  EXPECT_EQ(dl::deep_link_ready(inbox)[1]["url"], "pellory://b");
+  dl::take_launch_arguments(inbox, windows.target(), first_launch({}));
   EXPECT_EQ(windows.shown, 1);
-  dl::replay_launch_links(inbox, windows.target(), {{}, std::string("no arguments")}, false);
-  EXPECT_EQ(capture.lines().back(), "[warning] could not read the launch deep link: no arguments");
+  // No argument list at all, not even the program path: it could not be read.
+  dl::take_launch_arguments(inbox, windows.target(), {{}, dl::Launch::first});
+  EXPECT_EQ(capture.lines().back(),
+            "[warning] could not read the launch deep link: the program's arguments could not be read");
 }
 
 }  // namespace

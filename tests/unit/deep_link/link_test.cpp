@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "deep_link/link.hpp"
 
@@ -8,6 +9,8 @@ namespace dl = pellory::deep_link;
 namespace url = framework::url;
 
 namespace {
+
+constexpr char scheme[] = "pellory";
 
 url::Url parsed(const std::string& text) {
   auto link = url::parse(text);
@@ -25,16 +28,13 @@ std::ostream& operator<<(std::ostream& os, const CheckCase& c) { return os << c.
 std::string describe(const dl::CheckResult& result) {
   if (const auto* rejection = std::get_if<dl::DeepLinkRejection>(&result)) return "reject: " + rejection->text();
   const auto& link = std::get<dl::CheckedLink>(result);
-  const std::string json = dl::serialize_deep_link({0, link.url, link.route, link.action});
-  // Only the action object of the record's JSON.
-  const auto at = json.find("\"action\":");
-  return link.route + " " + json.substr(at + 9, json.size() - at - 10);
+  return link.route + " " + dl::serialize_deep_link({0, link.url, link.route, link.action})["action"].dump();
 }
 
 class CheckTable : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckTable, AcceptsOrRejects) {
-  EXPECT_EQ(describe(dl::check_deep_link(parsed(GetParam().link))), GetParam().expected);
+  EXPECT_EQ(describe(dl::check_deep_link(parsed(GetParam().link), scheme)), GetParam().expected);
 }
 
 const std::string code512(512, 'a');
@@ -74,9 +74,11 @@ const CheckCase check_cases[] = {
     {"pellory://oauth/done?error=", "reject: malformed `error`"},
     {"pellory://oauth/done?nonce=&error=x", "reject: malformed `nonce`"},
     {"pellory://oauth/done?nonce=a&nonce=b", "reject: malformed `nonce`"},
-    {"other://x?foo=bar", "reject: not an other:// link"},
-    {"https://example.com/auth/callback?code=x", "reject: not an https:// link"},
-    {"pellorys://auth/callback?code=x", "reject: not an pellorys:// link"},
+    // The text names the program's scheme, whichever scheme the link has.
+    {"other://x?foo=bar", "reject: not an pellory:// link"},
+    {"https://example.com/auth/callback?code=x", "reject: not an pellory:// link"},
+    {"pellorys://auth/callback?code=x", "reject: not an pellory:// link"},
+    {"pellory-x:auth/callback?code=x", "reject: not an pellory:// link"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, CheckTable, testing::ValuesIn(check_cases));
@@ -86,14 +88,14 @@ TEST(DeepLinkCheck, LengthLimitIsCheckedBeforeTheRoute) {
   const std::string head = "pellory://auth/callback?code=x&p=";
   const std::string at_limit = head + std::string(dl::max_link_bytes - head.size(), 'a');
   ASSERT_EQ(at_limit.size(), 4096u);
-  EXPECT_EQ(describe(dl::check_deep_link(parsed(at_limit))), R"(/auth/callback {"kind":"auth-callback","code":"x"})");
+  EXPECT_EQ(describe(dl::check_deep_link(parsed(at_limit), scheme)), R"(/auth/callback {"kind":"auth-callback","code":"x"})");
   // One byte more, and with a route that would otherwise be rejected for its parameters.
   const std::string over = "pellory://auth/callback?p=" + std::string(dl::max_link_bytes + 1 - 26, 'a');
   ASSERT_EQ(over.size(), 4097u);
-  EXPECT_EQ(describe(dl::check_deep_link(parsed(over))), "reject: longer than 4096 bytes");
+  EXPECT_EQ(describe(dl::check_deep_link(parsed(over), scheme)), "reject: longer than 4096 bytes");
   // The limit applies to the written-back text: a space becomes "%20".
   const std::string grows = "pellory://x/" + std::string(1400, ' ') + "y";
-  EXPECT_EQ(describe(dl::check_deep_link(parsed(grows))), "reject: longer than 4096 bytes");
+  EXPECT_EQ(describe(dl::check_deep_link(parsed(grows), scheme)), "reject: longer than 4096 bytes");
 }
 
 TEST(DeepLinkCheck, QueryValueDecodesAndChecks) {
@@ -107,12 +109,25 @@ TEST(DeepLinkCheck, QueryValueDecodesAndChecks) {
 }
 
 TEST(DeepLinkRecord, SerialisesCompactlyInFieldOrder) {
-  EXPECT_EQ(dl::serialize_deep_link({3, "pellory://settings/x?foo=bar", "/settings/x", dl::Other{}}),
+  EXPECT_EQ(dl::serialize_deep_link({3, "pellory://settings/x?foo=bar", "/settings/x", dl::Other{}}).dump(),
             R"({"id":3,"url":"pellory://settings/x?foo=bar","route":"/settings/x","action":{"kind":"other"}})");
-  EXPECT_EQ(dl::serialize_deep_link({1, "u", "/auth/callback", dl::AuthCallback{"c"}}),
+  EXPECT_EQ(dl::serialize_deep_link({1, "u", "/auth/callback", dl::AuthCallback{"c"}}).dump(),
             R"({"id":1,"url":"u","route":"/auth/callback","action":{"kind":"auth-callback","code":"c"}})");
-  EXPECT_EQ(dl::serialize_deep_link({18446744073709551615u, "u\"", "/", dl::OauthDone{}}),
+  EXPECT_EQ(dl::serialize_deep_link({18446744073709551615u, "u\"", "/", dl::OauthDone{}}).dump(),
             R"({"id":18446744073709551615,"url":"u\"","route":"/","action":{"kind":"oauth-done","nonce":null}})");
+  EXPECT_EQ(dl::serialize_deep_link({2, "u", "/oauth/done", dl::OauthDone{"n"}}).dump(),
+            R"({"id":2,"url":"u","route":"/oauth/done","action":{"kind":"oauth-done","nonce":"n"}})");
+}
+
+TEST(DeepLinkRecord, KeepsItsKeyOrderWhenHandedOnAsAValue) {
+  // The value is what travels to the page; its keys must not come out sorted on the way.
+  const nlohmann::ordered_json record = dl::serialize_deep_link({1, "u", "/auth/callback", dl::AuthCallback{"c"}});
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "url", "route", "action"}));
+  std::vector<std::string> action_keys;
+  for (const auto& [key, value] : record["action"].items()) action_keys.push_back(key);
+  EXPECT_EQ(action_keys, (std::vector<std::string>{"kind", "code"}));
 }
 
 struct RedactCase {

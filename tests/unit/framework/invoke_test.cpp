@@ -127,6 +127,20 @@ TEST(Reply, AnswerFromAWorkerArrivesOnTheMainThread) {
   EXPECT_EQ(answer->thread, main);
 }
 
+TEST(Reply, KeepsTheKeyOrderTheAnswerWasBuiltWith) {
+  std::optional<std::string> delivered;
+  {
+    framework::Reply reply("ordered", [&](bool, nlohmann::ordered_json value) { delivered = value.dump(); });
+    nlohmann::ordered_json answer;
+    answer["id"] = 1;
+    answer["url"] = "u";
+    answer["action"] = {{"kind", "k"}, {"code", "c"}};
+    reply.resolve(std::move(answer));
+  }
+  ASSERT_TRUE(delivered.has_value());
+  EXPECT_EQ(*delivered, R"({"id":1,"url":"u","action":{"kind":"k","code":"c"}})");
+}
+
 TEST(Reply, DroppedUnansweredIsRejected) {
   auto answer = std::make_shared<Answer>();
   { auto c = call("forgetful", json::object(), answer); }

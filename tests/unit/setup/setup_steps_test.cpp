@@ -85,7 +85,7 @@ struct Recorder {
     s.build_tray = [this] { return outcome("build_tray"); };
     s.mark_tray_shown = [this] { calls.push_back("mark_tray_shown"); };
     s.register_quick_add_shortcut = [this] { return outcome("register_quick_add_shortcut"); };
-    s.subscribe_deep_links = [this] { calls.push_back("subscribe_deep_links"); };
+    s.url_scheme = "pellory";
     s.replay_launch_links = [this](bool relaunched) {
       calls.push_back("replay_launch_links");
       replayed_with_relaunch = relaunched;
@@ -117,13 +117,12 @@ const std::vector<std::string> every_call_in_order = {
     "build_tray",
     "mark_tray_shown",
     "register_quick_add_shortcut",
-    "subscribe_deep_links",
     "replay_launch_links",
     "register_url_scheme",
     "decide_launch_mode",
 };
 
-TEST(SetupSteps, FourteenStepsInTheirOrderWithTheirFailureRule) {
+TEST(SetupSteps, ThirteenStepsInTheirOrderWithTheirFailureRule) {
   struct Expected {
     const char* name;
     OnFailure rule;
@@ -139,7 +138,6 @@ TEST(SetupSteps, FourteenStepsInTheirOrderWithTheirFailureRule) {
       {"build tray", OnFailure::ends_setup},
       {"mark tray shown", OnFailure::cannot_fail},
       {"register quick-add shortcut", OnFailure::logged},
-      {"subscribe to deep links", OnFailure::cannot_fail},
       {"replay launch links", OnFailure::cannot_fail},
       {"register url scheme", OnFailure::logged},
       {"decide launch mode", OnFailure::cannot_fail},
