@@ -231,8 +231,7 @@ class UpdaterTrayTest(ShellTestCase):
         self.offer()
         self.start(schedule="2,300,21600,1800", notifications="working")
         self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$", timeout=30)
-        wait_for(self.notifications.shown, what="a notification")
-        note, = self.notifications.shown()
+        note, = self.notifications.wait_for_calls(1)
         self.assertEqual((note["app_name"], note["summary"], note["body"]),
                          ("Pellory", "Pellory 0.3.0 is ready",
                           "Right-click the Pellory icon in the notification area and choose Restart to Update."))
@@ -248,10 +247,12 @@ class UpdaterTrayTest(ShellTestCase):
         self.offer()
         self.start(schedule="2,300,21600,1800", notifications="failing")
         self.desktop.wait_for_log(UP + r"\[WARN\] could not announce the update: .+$", timeout=30)
-        self.assertEqual(len(self.notifications.shown()), 1)
+        # The server records the call on a thread of its own; the shell's warning can come first.
+        self.notifications.wait_for_calls(1)
         self.wait_for_item("Restart to Update to 0.3.0" + ELLIPSIS, True)
         pause(2)
         self.assertEqual(self.a11y.dialogs(), [])
+        self.assertEqual(len(self.notifications.shown()), 1, "a refused announcement is not sent again")
 
     # ---- a copy installed from a package ----
 

@@ -277,6 +277,11 @@ class Notifications:
         with self._lock:
             return list(self.notes)
 
+    def wait_for_calls(self, count, timeout=harness.TIMEOUT):
+        """Waits until the server has recorded ``count`` Notify calls; returns them."""
+        return wait_for(lambda: len(self.shown()) >= count and self.shown(), timeout,
+                        what=f"{count} Notify call(s) recorded by the test notification server")
+
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
