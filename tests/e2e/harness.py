@@ -63,6 +63,21 @@ def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition", ignore
         time.sleep(interval)
 
 
+def holds(predicate, seconds, what, interval=0.1):
+    """Checks that ``predicate`` stays true for ``seconds`` and fails the moment it does not.
+
+    A quiet period for something that must not happen: nothing signals an absence, so the check
+    watches for a while. A slow machine makes it watch less, never fail wrongly; where an event
+    marks the moment the thing would have happened, wait for that event first."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if not predicate():
+            raise AssertionError(f"{what} no longer held")
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(interval)
+
+
 def free_port():
     """A TCP port on the loopback interface that nobody listens on right now."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
@@ -474,7 +489,7 @@ class WebDriverSession:
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                             start_new_session=True)
         try:
-            wait_for(self._driver_up, 10, what="WebKitWebDriver")
+            wait_for(self._driver_up, 30, what="WebKitWebDriver answering")
             capabilities = {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {"binary": BINARY, "args": args}}}}
             value = self._request("POST", "/session", capabilities, timeout=max(timeout, 30))

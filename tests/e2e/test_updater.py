@@ -5,10 +5,9 @@ import json
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
-from harness import BINARY, Desktop, wait_for
+from harness import BINARY, Desktop, holds, wait_for
 from updater_support import FEED_PATH, UP, Answer, FeedServer, Keys, launch
 
 
@@ -56,7 +55,7 @@ class UpdaterTest(unittest.TestCase):
             f.write('{"DisableUpdates": 1}')
         self.launch()
         self.desktop.wait_for_log(UP + r"\[INFO\] updates: turned off by the organization \(.*policy.json: DisableUpdates\)$")
-        time.sleep(3)
+        holds(lambda: self.server.requests == [], 3, what="no feed request while the organization turns updates off")
         self.assertEqual(self.server.requests, [])
         self.assertNotIn("update check failed", self.desktop.log_text())
 
@@ -91,8 +90,11 @@ class UpdaterTest(unittest.TestCase):
         first = self.launch(binary=installed)
         self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$")
         # No notification area here, so the restart prompt is shown at once.
-        prompt = self.desktop.window_id("Pellory 0.3.0 is ready", timeout=20)
-        self.desktop.xdotool("windowfocus", "--sync", str(prompt), check=False)
+        prompt = self.desktop.window_id("Pellory 0.3.0 is ready")
+        # Focus goes only to a window on the screen, and the key only to the focused one.
+        wait_for(lambda: self.desktop.is_viewable(prompt), what="the restart prompt on the screen")
+        self.desktop.xdotool("windowfocus", "--sync", str(prompt))
+        wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == str(prompt), what="the restart prompt focused")
         self.desktop.xdotool("key", "Return")
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
         first.wait_exit(20)

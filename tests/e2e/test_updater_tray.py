@@ -10,10 +10,10 @@ import os
 import unittest
 
 import harness
-from harness import ShellTestCase, wait_for
+from harness import ShellTestCase, holds, wait_for
 from test_tray import Bus, TrayItem, Watcher
 from updater_support import (ELLIPSIS, FEED_PATH, NO_AUTOMATIC_CHECK, UP, Accessibility, Answer, FeedServer, Keys,
-                             Notifications, installed_copy, launch, pause, stop_programs_at)
+                             Notifications, installed_copy, launch, stop_programs_at)
 
 UPDATES_POSITION = 5
 CHECK = "Check for Updates" + ELLIPSIS
@@ -132,7 +132,9 @@ class UpdaterTrayTest(ShellTestCase):
 
         self.a11y.press((title, "Later"))
         self.a11y.wait_until_gone(title)
-        pause(2)
+        marker = os.path.join(self.desktop.data_dir, "relaunch-after-update")
+        holds(lambda: self.updates_item() == (restart, True) and not os.path.exists(marker), 2,
+              what="the restart item, and no relaunch marker, after Later")
         self.assertEqual(self.updates_item(), (restart, True))
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), before)
@@ -236,8 +238,7 @@ class UpdaterTrayTest(ShellTestCase):
                          ("Pellory", "Pellory 0.3.0 is ready",
                           "Right-click the Pellory icon in the notification area and choose Restart to Update."))
         self.wait_for_item("Restart to Update to 0.3.0" + ELLIPSIS, True)
-        pause(2)
-        self.assertEqual(self.a11y.dialogs(), [], "an automatic check with the icon shown does not prompt")
+        holds(lambda: self.a11y.dialogs() == [], 2, what="no prompt after an automatic check with the icon shown")
         self.choose_updates_item()
         dialog = self.a11y.wait_for_dialogs("Pellory 0.3.0 is ready")[0]
         self.assertEqual(dialog["texts"][1], RESTART_MESSAGE)
@@ -250,8 +251,7 @@ class UpdaterTrayTest(ShellTestCase):
         # The server records the call on a thread of its own; the shell's warning can come first.
         self.notifications.wait_for_calls(1)
         self.wait_for_item("Restart to Update to 0.3.0" + ELLIPSIS, True)
-        pause(2)
-        self.assertEqual(self.a11y.dialogs(), [])
+        holds(lambda: self.a11y.dialogs() == [], 2, what="no prompt when the announcement was refused")
         self.assertEqual(len(self.notifications.shown()), 1, "a refused announcement is not sent again")
 
     # ---- a copy installed from a package ----
@@ -264,9 +264,8 @@ class UpdaterTrayTest(ShellTestCase):
                                        r"it \(apt: https://127\.0\.0\.1:\d+/apt\)$")
         self.assertEqual(self.updates_item(), ("Updates Come from Your Package Manager", False))
         self.choose_updates_item()
-        pause(4)
-        self.assertEqual(self.server.requests, [])
-        self.assertEqual(self.a11y.dialogs(), [])
+        holds(lambda: self.server.requests == [] and self.a11y.dialogs() == [], 4,
+              what="no feed request and no dialog after choosing the package manager's item")
         self.assertEqual(self.updates_item(), ("Updates Come from Your Package Manager", False))
         self.assertNotIn("feed entry", self.desktop.log_text())
 
@@ -280,8 +279,7 @@ class UpdaterTrayTest(ShellTestCase):
                                        r"DisableUpdates\)$")
         self.assertEqual(self.updates_item(), ("Updates Managed by Your Organization", False))
         self.choose_updates_item()
-        pause(3)
-        self.assertEqual(self.server.requests, [])
+        holds(lambda: self.server.requests == [], 3, what="no feed request while the organization turns updates off")
         self.assertNotIn("package manager", self.desktop.log_text())
 
 

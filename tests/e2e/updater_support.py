@@ -11,7 +11,6 @@ import ssl
 import subprocess
 import tempfile
 import threading
-import time
 
 import harness
 from harness import wait_for
@@ -223,7 +222,7 @@ class Accessibility:
             shown = [d for d in self.dialogs() if d["texts"][:1] == [title]]
             return shown if len(shown) >= count else None
         shown = wait_for(found, timeout, interval=0.2, what=f"{count} dialog(s) {title!r}")
-        self.desktop.window_id(title, timeout=5)
+        self.desktop.window_id(title)
         return shown
 
     def wait_until_gone(self, title, timeout=60):
@@ -287,8 +286,3 @@ class Notifications:
         self.process.wait(timeout=10)
         self._reader.join(timeout=10)
         self.process.stdout.close()
-
-
-def pause(seconds):
-    """A quiet period in which something must not happen."""
-    time.sleep(seconds)
