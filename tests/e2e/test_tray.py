@@ -119,7 +119,11 @@ class TrayTestCase(ShellTestCase):
                 data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
             window.send_event(event, event_mask=X.NoEventMask)
             x.flush()
-            wait_for(lambda: target not in self.normal_windows(title), what=f"window {title!r} to close")
+            try:
+                wait_for(lambda: target not in self.normal_windows(title), what=f"window {title!r} to close")
+            except AssertionError as error:
+                running = [s.pid for s in self.desktop.shells if s.running()]
+                raise AssertionError(f"{error}; running: {running}\n--- log:\n{self.desktop.log_text()[-3000:]}") from None
         finally:
             x.close()
 
