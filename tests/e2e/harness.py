@@ -39,7 +39,10 @@ from private_bus import start_private_bus
 BINARY = os.environ.get("PELLORY_BINARY", "")
 SOURCE_DIR = os.environ.get("PELLORY_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 IDENTIFIER = "com.tolvex.pellory"
-TIMEOUT = 20.0
+# The deadline of one condition. A wait ends as soon as its condition holds, so this only bounds
+# a fault; it is long because a starved machine (a parallel build, other test runs) can take tens
+# of seconds to start a process or map a window.
+TIMEOUT = 60.0
 
 
 def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition", ignore=()):
@@ -489,7 +492,7 @@ class WebDriverSession:
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                             start_new_session=True)
         try:
-            wait_for(self._driver_up, 30, what="WebKitWebDriver answering")
+            wait_for(self._driver_up, what="WebKitWebDriver answering")
             capabilities = {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {"binary": BINARY, "args": args}}}}
             value = self._request("POST", "/session", capabilities, timeout=max(timeout, 30))

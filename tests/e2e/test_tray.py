@@ -19,6 +19,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 from Xlib import X, display as xdisplay, protocol  # noqa: E402
 
+import harness  # noqa: E402
 from harness import ShellTestCase, Watcher, holds, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,7 +41,7 @@ class Bus:
 
     def call(self, name, path, interface, method, params=None, reply="()"):
         result = self.connection.call_sync(name, path, interface, method, params, GLib.VariantType(reply),
-                                           Gio.DBusCallFlags.NONE, 5000, None)
+                                           Gio.DBusCallFlags.NONE, int(harness.TIMEOUT * 1000), None)
         return result.unpack()
 
     def prop(self, name, interface, prop, path="/StatusNotifierItem"):

@@ -97,14 +97,14 @@ class UpdaterTest(unittest.TestCase):
         wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == str(prompt), what="the restart prompt focused")
         self.desktop.xdotool("key", "Return")
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
-        first.wait_exit(20)
+        first.wait_exit()
         self.assertEqual(first.popen.returncode, 0)
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), package)
         self.assertEqual([n for n in os.listdir(install) if n != "pellory"], [])
         # The new program starts; it still calls itself 0.2.0, so the marker is taken as an
         # unfinished update, read and removed.
-        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$", timeout=30)
+        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$")
         wait_for(lambda: not os.path.exists(os.path.join(self.desktop.data_dir, "relaunch-after-update")))
         out = subprocess.run(["pgrep", "-f", installed], capture_output=True, text=True)
         for pid in out.stdout.split():
@@ -173,7 +173,7 @@ class UpdaterTest(unittest.TestCase):
                 desktop = Desktop()
                 try:
                     launch(desktop, self.server, self.keys, schedule="0,1,21600,1", extra=extra)
-                    desktop.wait_for_log(expected, timeout=30, count=2)
+                    desktop.wait_for_log(expected, count=2)
                     self.assertNotIn("downloaded and verified", desktop.log_text())
                 finally:
                     desktop.close()

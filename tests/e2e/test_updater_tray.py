@@ -56,7 +56,7 @@ class UpdaterTrayTest(ShellTestCase):
         entry_id, props = self.tray.layout()[UPDATES_POSITION]
         return props.get("label"), props.get("enabled", True)
 
-    def wait_for_item(self, label, enabled, timeout=20):
+    def wait_for_item(self, label, enabled, timeout=harness.TIMEOUT):
         wait_for(lambda: self.updates_item() == (label, enabled), timeout, interval=0.05,
                  what=f"the updates item {label!r} ({'enabled' if enabled else 'disabled'})")
 
@@ -158,8 +158,8 @@ class UpdaterTrayTest(ShellTestCase):
         self.a11y.wait_for_dialogs(title, count=2)
         self.a11y.press((title, "Restart to Update"), (title, "Restart to Update"))
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
-        self.assertEqual(first.wait_exit(20), 0)
-        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$", timeout=30)
+        self.assertEqual(first.wait_exit(), 0)
+        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$")
         installs = [m for m in self.desktop.log_records() if m[1] == "INFO" and m[2].startswith("installed Pellory")]
         self.assertEqual(len(installs), 1, installs)
         self.assertNotIn("could not install", self.desktop.log_text())
@@ -195,7 +195,7 @@ class UpdaterTrayTest(ShellTestCase):
         self.a11y.wait_for_dialogs(title)
         self.a11y.press((title, "Restart to Update"))
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
-        self.assertEqual(shell.wait_exit(20), 0)
+        self.assertEqual(shell.wait_exit(), 0)
         self.assertEqual(self.server.requests.count("/package"), 1)
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), package)
@@ -215,7 +215,7 @@ class UpdaterTrayTest(ShellTestCase):
         driver = self.desktop.webdriver()
         self.tray = TrayItem(Bus(self.desktop), self.watcher.registered_item())
         restart = "Restart to Update to 0.3.0" + ELLIPSIS
-        self.wait_for_item(restart, True, timeout=30)
+        self.wait_for_item(restart, True)
         title = "Pellory 0.3.0 is ready"
         prompts = (os.cpu_count() or 2) + 1
         for _ in range(prompts):
@@ -232,7 +232,7 @@ class UpdaterTrayTest(ShellTestCase):
     def test_automatic_check_with_the_icon_shown_notifies_and_the_item_prompts(self):
         self.offer()
         self.start(schedule="2,300,21600,1800", notifications="working")
-        self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$", timeout=30)
+        self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$")
         note, = self.notifications.wait_for_calls(1)
         self.assertEqual((note["app_name"], note["summary"], note["body"]),
                          ("Pellory", "Pellory 0.3.0 is ready",
@@ -247,7 +247,7 @@ class UpdaterTrayTest(ShellTestCase):
     def test_a_failing_notification_server_leaves_the_item_to_announce_it(self):
         self.offer()
         self.start(schedule="2,300,21600,1800", notifications="failing")
-        self.desktop.wait_for_log(UP + r"\[WARN\] could not announce the update: .+$", timeout=30)
+        self.desktop.wait_for_log(UP + r"\[WARN\] could not announce the update: .+$")
         # The server records the call on a thread of its own; the shell's warning can come first.
         self.notifications.wait_for_calls(1)
         self.wait_for_item("Restart to Update to 0.3.0" + ELLIPSIS, True)

@@ -20,7 +20,7 @@ from harness import Watcher, holds, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
-TIMEOUT = 20.0
+TIMEOUT = harness.TIMEOUT
 # Start-up is a precondition, not a measured behaviour: a loaded machine may take a while.
 START_TIMEOUT = 60.0
 ONLY_SHELL = "pellory_desktop_lib"
@@ -40,7 +40,7 @@ class Desktop(harness.Desktop):
     def spawn(self, argv, **kwargs):
         return self.start_process(argv, **kwargs)
 
-    def run(self, argv, timeout=10, check=False, input=None):
+    def run(self, argv, timeout=TIMEOUT, check=False, input=None):
         return super().run(argv, timeout=timeout, check=check, input=input)
 
     def close(self):

@@ -210,12 +210,12 @@ class Accessibility:
 
     def probe(self, *argv, check=True):
         return self.desktop.run(["/usr/bin/python3", os.path.join(HERE, "updater_a11y_probe.py"), *argv],
-                                timeout=30, check=check)
+                                timeout=harness.TIMEOUT, check=check)
 
     def dialogs(self):
         return json.loads(self.probe("list").stdout)
 
-    def wait_for_dialogs(self, title, count=1, timeout=30):
+    def wait_for_dialogs(self, title, count=1, timeout=harness.TIMEOUT):
         """Waits until ``count`` message boxes titled ``title`` show; returns them. The window title
         is checked on the X window; the box's first text is its title too."""
         def found():

@@ -20,7 +20,7 @@ import harness
 from harness import BINARY, IDENTIFIER as SECRET_SERVICE, SOURCE_DIR as SOURCE
 
 API_ORIGIN = os.environ.get("PELLORY_API_BASE_URL", "http://127.0.0.1:8787").rstrip("/")
-TIMEOUT = 25.0
+TIMEOUT = harness.TIMEOUT
 
 # Pages between loads answer with errors for a moment; those count as "not yet".
 wait_for = functools.partial(harness.wait_for, timeout=TIMEOUT, interval=0.1, ignore=(Exception,))
@@ -83,7 +83,7 @@ class Desktop(harness.Desktop):
         self.env["XDG_DATA_DIRS"] = "/usr/share"
         self.install_url_recorder(("http", "https"))
 
-    def launch(self, *args, timeout=15):
+    def launch(self, *args, timeout=TIMEOUT):
         """A second launch, which hands its arguments to the running instance and exits."""
         return self.second_launch(args, timeout=timeout)
 
