@@ -39,7 +39,10 @@ from private_bus import start_private_bus
 BINARY = os.environ.get("PELLORY_BINARY", "")
 SOURCE_DIR = os.environ.get("PELLORY_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 IDENTIFIER = "com.tolvex.pellory"
-TIMEOUT = 20.0
+# The deadline of one condition. A wait ends as soon as its condition holds, so this only bounds
+# a fault; it is long because a starved machine (a parallel build, other test runs) can take tens
+# of seconds to start a process or map a window.
+TIMEOUT = 60.0
 
 
 def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition", ignore=()):
@@ -60,6 +63,21 @@ def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition", ignore
         if time.monotonic() >= deadline:
             detail = f" (last error: {last!r})" if last is not None else ""
             raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+def holds(predicate, seconds, what, interval=0.1):
+    """Checks that ``predicate`` stays true for ``seconds`` and fails the moment it does not.
+
+    A quiet period for something that must not happen: nothing signals an absence, so the check
+    watches for a while. A slow machine makes it watch less, never fail wrongly; where an event
+    marks the moment the thing would have happened, wait for that event first."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if not predicate():
+            raise AssertionError(f"{what} no longer held")
+        if time.monotonic() >= deadline:
+            return
         time.sleep(interval)
 
 
@@ -474,7 +492,7 @@ class WebDriverSession:
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                             start_new_session=True)
         try:
-            wait_for(self._driver_up, 10, what="WebKitWebDriver")
+            wait_for(self._driver_up, what="WebKitWebDriver answering")
             capabilities = {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {"binary": BINARY, "args": args}}}}
             value = self._request("POST", "/session", capabilities, timeout=max(timeout, 30))

@@ -54,7 +54,7 @@ class WeekViewInShellTest(unittest.TestCase):
             state = json.loads(text) if text else None
             return state if state and state["view"] == "week" and len(state["calendars"]) >= 3 else None
 
-        state = wait_for(week, timeout=40, what="the week view with events")
+        state = wait_for(week, what="the week view with events")
         self.assertTrue(state["path"].startswith("/w/"), state["path"])
         self.assertEqual(state["columns"], 7)
         # Only the signed-in user's own calendars, several of them side by side.

@@ -9,10 +9,10 @@ registers the pellory scheme for the user unless the copy is marked as a package
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 import test_windows as support
+from harness import holds
 
 BINARY = support.BINARY
 STAY_LINE = "started at login; staying in the tray until opened"
@@ -35,7 +35,8 @@ class LaunchTest(unittest.TestCase):
     def test_autostart_keeps_every_window_hidden_while_the_tray_icon_shows(self):
         shell = self.start("--autostart")
         shell.wait_log(STAY_LINE)
-        time.sleep(1.0)
+        holds(lambda: not self.desktop.shown("Pellory") and not self.desktop.shown("Quick Add"), 1.0,
+              what="every window hidden after a start at login")
         self.assertEqual(self.desktop.shown("Pellory"), [])
         self.assertEqual(self.desktop.shown("Quick Add"), [])
         self.assertIsNone(shell.process.poll())
@@ -93,8 +94,8 @@ class LaunchTest(unittest.TestCase):
                               "scripts", "set-bundle-type")
         subprocess.run(["/usr/bin/python3", marker, copy, "deb"], check=True, timeout=60)
         shell = self.start(binary=copy)
+        # Setup registers the scheme in the step before the one that shows main.
         support.wait_for(lambda: self.desktop.shown("Pellory"), what="main shown")
-        time.sleep(1.0)
         entry = os.path.join(self.desktop.env["XDG_DATA_HOME"], "applications", "pellory-url-handler.desktop")
         self.assertFalse(os.path.exists(entry))
         self.assertNotIn("pellory:// scheme", shell.log())

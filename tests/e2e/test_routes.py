@@ -8,10 +8,10 @@ the browser round trip the app shell opens at it. The quick-add window's page is
 
 import json
 import os
-import time
 import unittest
 import urllib.parse
 
+from harness import holds
 from test_signin import follow_sign_in_page
 from web_shell import BINARY, Desktop, Shell, StandIn, wait_for
 
@@ -50,7 +50,7 @@ class ShellRoutesTest(unittest.TestCase):
             const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Sign in with your browser');
             if (!b) return false; b.click(); b.click(); return true;"""), what="the sign-in button")
         wait_for(lambda: self.desktop.opened_urls(), what="the browser to be asked to open the sign-in page")
-        time.sleep(2.0)
+        holds(lambda: len(self.desktop.opened_urls()) == 1, 2.0, what="one sign-in page opened for two presses")
         opened = self.desktop.opened_urls()
         self.assertEqual(len(opened), 1, opened)
         record = json.loads(self.desktop.secret("sign-in"))

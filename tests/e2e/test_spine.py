@@ -6,11 +6,10 @@ import json
 import os
 import re
 import subprocess
-import time
 import unittest
 
 import harness
-from harness import ShellTestCase, wait_for
+from harness import ShellTestCase, holds, wait_for
 
 LIB = r"\[pellory_desktop_lib\]"
 
@@ -80,8 +79,7 @@ class Windows(ShellTestCase):
         quick = self.desktop.window_id("Quick Add")
         wait_for(lambda: self.desktop.is_viewable(main), what="main shown by setup")
         self.desktop.wait_for_log(r"\[INFO\] quickadd: loaded app://localhost/quick-add")
-        time.sleep(0.5)
-        self.assertFalse(self.desktop.is_viewable(quick))
+        holds(lambda: not self.desktop.is_viewable(quick), 0.5, what="quick add hidden after its page loaded")
         self.assertEqual(self.desktop.xprop(quick, "WM_NAME"), '"Quick Add"')
         # Main: its size, and the minimum the user can drag to.
         _, _, width, height = self.desktop.geometry(main)
@@ -97,9 +95,10 @@ class Windows(ShellTestCase):
         main = self.desktop.window_id("Pellory")
         quick = self.desktop.window_id("Quick Add")
         self.desktop.wait_for_log(r"\[INFO\] main: loaded app://localhost/")
-        time.sleep(1.0)
-        self.assertFalse(self.desktop.is_viewable(main))
-        self.assertFalse(self.desktop.is_viewable(quick))
+        # The launch decision is the last step of setup; a window it showed would show from here on.
+        self.desktop.wait_for_log(r"\[INFO\] started at login; staying in the tray until opened$")
+        holds(lambda: not self.desktop.is_viewable(main) and not self.desktop.is_viewable(quick), 1.0,
+              what="both windows hidden after a start at login")
 
 
 class LogFile(ShellTestCase):

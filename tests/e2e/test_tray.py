@@ -19,7 +19,8 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 from Xlib import X, display as xdisplay, protocol  # noqa: E402
 
-from harness import ShellTestCase, Watcher, wait_for  # noqa: E402
+import harness  # noqa: E402
+from harness import ShellTestCase, Watcher, holds, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ITEM = "org.kde.StatusNotifierItem"
@@ -40,7 +41,7 @@ class Bus:
 
     def call(self, name, path, interface, method, params=None, reply="()"):
         result = self.connection.call_sync(name, path, interface, method, params, GLib.VariantType(reply),
-                                           Gio.DBusCallFlags.NONE, 5000, None)
+                                           Gio.DBusCallFlags.NONE, int(harness.TIMEOUT * 1000), None)
         return result.unpack()
 
     def prop(self, name, interface, prop, path="/StatusNotifierItem"):
@@ -107,26 +108,23 @@ class TrayTestCase(ShellTestCase):
         return bool(self.normal_windows("Quick Add"))
 
     def request_close(self, title):
-        """What a window manager does for the close button: WM_DELETE_WINDOW to the window.
-
-        A window that has only just been mapped may miss the first request, so it is sent again
-        (at most three times) until the window is gone from the screen."""
+        """What a window manager does for the close button: WM_DELETE_WINDOW to the window, once;
+        returns when the window is gone from the screen."""
         x = xdisplay.Display(self.desktop.env["DISPLAY"])
         try:
             # A hidden window of the same name (the toolkit's own leader window) must not take the message.
             target = wait_for(lambda: self.normal_windows(title), what=f"window {title!r}")[0]
             window = x.create_resource_object("window", target)
-            for _ in range(3):
-                event = protocol.event.ClientMessage(
-                    window=window, client_type=x.intern_atom("WM_PROTOCOLS"),
-                    data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-                window.send_event(event, event_mask=X.NoEventMask)
-                x.flush()
-                try:
-                    wait_for(lambda: target not in self.normal_windows(title), timeout=3, what="the window to close")
-                    return
-                except AssertionError:
-                    continue
+            event = protocol.event.ClientMessage(
+                window=window, client_type=x.intern_atom("WM_PROTOCOLS"),
+                data=(32, [x.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+            window.send_event(event, event_mask=X.NoEventMask)
+            x.flush()
+            try:
+                wait_for(lambda: target not in self.normal_windows(title), what=f"window {title!r} to close")
+            except AssertionError as error:
+                running = [s.pid for s in self.desktop.shells if s.running()]
+                raise AssertionError(f"{error}; running: {running}\n--- log:\n{self.desktop.log_text()[-3000:]}") from None
         finally:
             x.close()
 
@@ -178,8 +176,7 @@ class TrayIconTest(TrayTestCase):
         self.tray.click("ContextMenu")
         # The menu pops up as a window of its own (no title); main stays hidden.
         wait_for(self.popup_menus, what="the menu popped up")
-        with self.assertRaises(AssertionError):
-            wait_for(self.main_visible, timeout=1.5, what="main shown by a right or middle click")
+        holds(lambda: not self.main_visible(), 1.5, what="main hidden after a right and a middle click")
         self.desktop.xdotool("key", "Escape")
         wait_for(lambda: not self.popup_menus(), what="the menu closed")
 

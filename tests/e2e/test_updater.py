@@ -5,10 +5,9 @@ import json
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
-from harness import BINARY, Desktop, wait_for
+from harness import BINARY, Desktop, holds, wait_for
 from updater_support import FEED_PATH, UP, Answer, FeedServer, Keys, launch
 
 
@@ -56,7 +55,7 @@ class UpdaterTest(unittest.TestCase):
             f.write('{"DisableUpdates": 1}')
         self.launch()
         self.desktop.wait_for_log(UP + r"\[INFO\] updates: turned off by the organization \(.*policy.json: DisableUpdates\)$")
-        time.sleep(3)
+        holds(lambda: self.server.requests == [], 3, what="no feed request while the organization turns updates off")
         self.assertEqual(self.server.requests, [])
         self.assertNotIn("update check failed", self.desktop.log_text())
 
@@ -91,18 +90,21 @@ class UpdaterTest(unittest.TestCase):
         first = self.launch(binary=installed)
         self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$")
         # No notification area here, so the restart prompt is shown at once.
-        prompt = self.desktop.window_id("Pellory 0.3.0 is ready", timeout=20)
-        self.desktop.xdotool("windowfocus", "--sync", str(prompt), check=False)
+        prompt = self.desktop.window_id("Pellory 0.3.0 is ready")
+        # Focus goes only to a window on the screen, and the key only to the focused one.
+        wait_for(lambda: self.desktop.is_viewable(prompt), what="the restart prompt on the screen")
+        self.desktop.xdotool("windowfocus", "--sync", str(prompt))
+        wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == str(prompt), what="the restart prompt focused")
         self.desktop.xdotool("key", "Return")
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
-        first.wait_exit(20)
+        first.wait_exit()
         self.assertEqual(first.popen.returncode, 0)
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), package)
         self.assertEqual([n for n in os.listdir(install) if n != "pellory"], [])
         # The new program starts; it still calls itself 0.2.0, so the marker is taken as an
         # unfinished update, read and removed.
-        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$", timeout=30)
+        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$")
         wait_for(lambda: not os.path.exists(os.path.join(self.desktop.data_dir, "relaunch-after-update")))
         out = subprocess.run(["pgrep", "-f", installed], capture_output=True, text=True)
         for pid in out.stdout.split():
@@ -171,7 +173,7 @@ class UpdaterTest(unittest.TestCase):
                 desktop = Desktop()
                 try:
                     launch(desktop, self.server, self.keys, schedule="0,1,21600,1", extra=extra)
-                    desktop.wait_for_log(expected, timeout=30, count=2)
+                    desktop.wait_for_log(expected, count=2)
                     self.assertNotIn("downloaded and verified", desktop.log_text())
                 finally:
                     desktop.close()

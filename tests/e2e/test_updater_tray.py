@@ -10,10 +10,10 @@ import os
 import unittest
 
 import harness
-from harness import ShellTestCase, wait_for
+from harness import ShellTestCase, holds, wait_for
 from test_tray import Bus, TrayItem, Watcher
 from updater_support import (ELLIPSIS, FEED_PATH, NO_AUTOMATIC_CHECK, UP, Accessibility, Answer, FeedServer, Keys,
-                             Notifications, installed_copy, launch, pause, stop_programs_at)
+                             Notifications, installed_copy, launch, stop_programs_at)
 
 UPDATES_POSITION = 5
 CHECK = "Check for Updates" + ELLIPSIS
@@ -56,7 +56,7 @@ class UpdaterTrayTest(ShellTestCase):
         entry_id, props = self.tray.layout()[UPDATES_POSITION]
         return props.get("label"), props.get("enabled", True)
 
-    def wait_for_item(self, label, enabled, timeout=20):
+    def wait_for_item(self, label, enabled, timeout=harness.TIMEOUT):
         wait_for(lambda: self.updates_item() == (label, enabled), timeout, interval=0.05,
                  what=f"the updates item {label!r} ({'enabled' if enabled else 'disabled'})")
 
@@ -132,7 +132,9 @@ class UpdaterTrayTest(ShellTestCase):
 
         self.a11y.press((title, "Later"))
         self.a11y.wait_until_gone(title)
-        pause(2)
+        marker = os.path.join(self.desktop.data_dir, "relaunch-after-update")
+        holds(lambda: self.updates_item() == (restart, True) and not os.path.exists(marker), 2,
+              what="the restart item, and no relaunch marker, after Later")
         self.assertEqual(self.updates_item(), (restart, True))
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), before)
@@ -156,8 +158,8 @@ class UpdaterTrayTest(ShellTestCase):
         self.a11y.wait_for_dialogs(title, count=2)
         self.a11y.press((title, "Restart to Update"), (title, "Restart to Update"))
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
-        self.assertEqual(first.wait_exit(20), 0)
-        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$", timeout=30)
+        self.assertEqual(first.wait_exit(), 0)
+        self.desktop.wait_for_log(UP + r"\[INFO\] ignoring the marker of an update that did not finish$")
         installs = [m for m in self.desktop.log_records() if m[1] == "INFO" and m[2].startswith("installed Pellory")]
         self.assertEqual(len(installs), 1, installs)
         self.assertNotIn("could not install", self.desktop.log_text())
@@ -193,7 +195,7 @@ class UpdaterTrayTest(ShellTestCase):
         self.a11y.wait_for_dialogs(title)
         self.a11y.press((title, "Restart to Update"))
         self.desktop.wait_for_log(UP + r"\[INFO\] installed Pellory 0.3.0; restarting$")
-        self.assertEqual(shell.wait_exit(20), 0)
+        self.assertEqual(shell.wait_exit(), 0)
         self.assertEqual(self.server.requests.count("/package"), 1)
         with open(installed, "rb") as f:
             self.assertEqual(f.read(), package)
@@ -213,7 +215,7 @@ class UpdaterTrayTest(ShellTestCase):
         driver = self.desktop.webdriver()
         self.tray = TrayItem(Bus(self.desktop), self.watcher.registered_item())
         restart = "Restart to Update to 0.3.0" + ELLIPSIS
-        self.wait_for_item(restart, True, timeout=30)
+        self.wait_for_item(restart, True)
         title = "Pellory 0.3.0 is ready"
         prompts = (os.cpu_count() or 2) + 1
         for _ in range(prompts):
@@ -230,15 +232,13 @@ class UpdaterTrayTest(ShellTestCase):
     def test_automatic_check_with_the_icon_shown_notifies_and_the_item_prompts(self):
         self.offer()
         self.start(schedule="2,300,21600,1800", notifications="working")
-        self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$", timeout=30)
-        wait_for(self.notifications.shown, what="a notification")
-        note, = self.notifications.shown()
+        self.desktop.wait_for_log(UP + r"\[INFO\] Pellory 0.3.0 downloaded and verified$")
+        note, = self.notifications.wait_for_calls(1)
         self.assertEqual((note["app_name"], note["summary"], note["body"]),
                          ("Pellory", "Pellory 0.3.0 is ready",
                           "Right-click the Pellory icon in the notification area and choose Restart to Update."))
         self.wait_for_item("Restart to Update to 0.3.0" + ELLIPSIS, True)
-        pause(2)
-        self.assertEqual(self.a11y.dialogs(), [], "an automatic check with the icon shown does not prompt")
+        holds(lambda: self.a11y.dialogs() == [], 2, what="no prompt after an automatic check with the icon shown")
         self.choose_updates_item()
         dialog = self.a11y.wait_for_dialogs("Pellory 0.3.0 is ready")[0]
         self.assertEqual(dialog["texts"][1], RESTART_MESSAGE)
@@ -247,11 +247,12 @@ class UpdaterTrayTest(ShellTestCase):
     def test_a_failing_notification_server_leaves_the_item_to_announce_it(self):
         self.offer()
         self.start(schedule="2,300,21600,1800", notifications="failing")
-        self.desktop.wait_for_log(UP + r"\[WARN\] could not announce the update: .+$", timeout=30)
-        self.assertEqual(len(self.notifications.shown()), 1)
+        self.desktop.wait_for_log(UP + r"\[WARN\] could not announce the update: .+$")
+        # The server records the call on a thread of its own; the shell's warning can come first.
+        self.notifications.wait_for_calls(1)
         self.wait_for_item("Restart to Update to 0.3.0" + ELLIPSIS, True)
-        pause(2)
-        self.assertEqual(self.a11y.dialogs(), [])
+        holds(lambda: self.a11y.dialogs() == [], 2, what="no prompt when the announcement was refused")
+        self.assertEqual(len(self.notifications.shown()), 1, "a refused announcement is not sent again")
 
     # ---- a copy installed from a package ----
 
@@ -263,9 +264,8 @@ class UpdaterTrayTest(ShellTestCase):
                                        r"it \(apt: https://127\.0\.0\.1:\d+/apt\)$")
         self.assertEqual(self.updates_item(), ("Updates Come from Your Package Manager", False))
         self.choose_updates_item()
-        pause(4)
-        self.assertEqual(self.server.requests, [])
-        self.assertEqual(self.a11y.dialogs(), [])
+        holds(lambda: self.server.requests == [] and self.a11y.dialogs() == [], 4,
+              what="no feed request and no dialog after choosing the package manager's item")
         self.assertEqual(self.updates_item(), ("Updates Come from Your Package Manager", False))
         self.assertNotIn("feed entry", self.desktop.log_text())
 
@@ -279,8 +279,7 @@ class UpdaterTrayTest(ShellTestCase):
                                        r"DisableUpdates\)$")
         self.assertEqual(self.updates_item(), ("Updates Managed by Your Organization", False))
         self.choose_updates_item()
-        pause(3)
-        self.assertEqual(self.server.requests, [])
+        holds(lambda: self.server.requests == [], 3, what="no feed request while the organization turns updates off")
         self.assertNotIn("package manager", self.desktop.log_text())
 
 

@@ -9,9 +9,10 @@ a reload of the page.
 import os
 import unittest
 
+import harness
 from web_shell import BINARY, Desktop, Shell, StandIn, wait_for
 
-LINK_WAIT = 20.0
+LINK_WAIT = harness.TIMEOUT
 
 
 @unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")

@@ -16,11 +16,11 @@ import unittest
 
 from Xlib import X, XK, display as xdisplay, protocol
 import harness
-from harness import Watcher, wait_for
+from harness import Watcher, holds, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
-TIMEOUT = 20.0
+TIMEOUT = harness.TIMEOUT
 # Start-up is a precondition, not a measured behaviour: a loaded machine may take a while.
 START_TIMEOUT = 60.0
 ONLY_SHELL = "pellory_desktop_lib"
@@ -40,7 +40,7 @@ class Desktop(harness.Desktop):
     def spawn(self, argv, **kwargs):
         return self.start_process(argv, **kwargs)
 
-    def run(self, argv, timeout=10, check=False, input=None):
+    def run(self, argv, timeout=TIMEOUT, check=False, input=None):
         return super().run(argv, timeout=timeout, check=check, input=input)
 
     def close(self):
@@ -153,9 +153,10 @@ class Desktop(harness.Desktop):
         self.x.sync()
         return taken
 
-    def round_trip(self, window, timeout=TIMEOUT):
+    def round_trip(self, window, timeout=TIMEOUT, seen=None):
         """Returns once the program has handled every X event sent to it before now: the window
-        answers a window manager's ping from its event queue, in order."""
+        answers a window manager's ping from its event queue, in order. Other events that arrive
+        meanwhile are appended to ``seen`` (else dropped)."""
         root = self.x.screen().root
         root.change_attributes(event_mask=X.SubstructureNotifyMask)
         ping = self.x.intern_atom("_NET_WM_PING")
@@ -170,6 +171,8 @@ class Desktop(harness.Desktop):
                 event = self.x.next_event()
                 if event.type == X.ClientMessage and list(event.data[1])[:2] == [ping, stamp]:
                     return
+                if seen is not None:
+                    seen.append(event)
             time.sleep(0.02)
         raise AssertionError(f"window {window.id:#x} did not answer a ping within {timeout:.0f} s")
 
@@ -282,12 +285,12 @@ class WindowsTest(unittest.TestCase):
             time.sleep(1.5)
         finally:
             self.desktop.run(["xdotool", "keyup", "ctrl+space"])
-        time.sleep(0.3)
-        maps = []
+        # Once the program answers, it has handled every press the held key made.
+        events = []
+        self.desktop.round_trip(quick, seen=events)
         while self.desktop.x.pending_events():
-            event = self.desktop.x.next_event()
-            if event.type in (X.MapNotify, X.UnmapNotify):
-                maps.append("map" if event.type == X.MapNotify else "unmap")
+            events.append(self.desktop.x.next_event())
+        maps = ["map" if e.type == X.MapNotify else "unmap" for e in events if e.type in (X.MapNotify, X.UnmapNotify)]
         self.assertEqual(maps, ["map"], "a held key's repeated presses must not toggle quick add")
         self.desktop.ctrl_space()
         wait_for(lambda: not self.desktop.viewable(quick), what="quick add hidden by the next press")
@@ -313,7 +316,7 @@ class WindowsTest(unittest.TestCase):
         wait_for(lambda: self.desktop.viewable(main), what="main shown")
         self.desktop.request_close(main)
         wait_for(lambda: not self.desktop.viewable(main), what="main hidden")
-        time.sleep(0.5)
+        # The close handler hides or quits, never both; the second start below finds it running.
         self.assertIsNone(shell.process.poll(), "the program must keep running")
         self.assertNotIn("quitting", shell.log())
         # Still there: a second start brings it back.
@@ -356,8 +359,10 @@ class WindowsTest(unittest.TestCase):
         main = self.desktop.window("Pellory")
         wait_for(lambda: self.desktop.viewable(main), what="main shown")
         self.desktop.ctrl_space()
-        time.sleep(0.5)
-        self.assertEqual(self.desktop.shown("Quick Add"), [], "the key belongs to the other program")
+        # Had the press reached the program, it would have handled it before answering.
+        self.desktop.round_trip(main)
+        holds(lambda: self.desktop.shown("Quick Add") == [], 0.5,
+              what="quick add hidden: the key belongs to the other program")
         self.assertIsNone(shell.process.poll())
 
     def test_the_shortcut_keeps_its_grab_while_the_keymap_changes(self):

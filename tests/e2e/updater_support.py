@@ -11,7 +11,6 @@ import ssl
 import subprocess
 import tempfile
 import threading
-import time
 
 import harness
 from harness import wait_for
@@ -211,19 +210,19 @@ class Accessibility:
 
     def probe(self, *argv, check=True):
         return self.desktop.run(["/usr/bin/python3", os.path.join(HERE, "updater_a11y_probe.py"), *argv],
-                                timeout=30, check=check)
+                                timeout=harness.TIMEOUT, check=check)
 
     def dialogs(self):
         return json.loads(self.probe("list").stdout)
 
-    def wait_for_dialogs(self, title, count=1, timeout=30):
+    def wait_for_dialogs(self, title, count=1, timeout=harness.TIMEOUT):
         """Waits until ``count`` message boxes titled ``title`` show; returns them. The window title
         is checked on the X window; the box's first text is its title too."""
         def found():
             shown = [d for d in self.dialogs() if d["texts"][:1] == [title]]
             return shown if len(shown) >= count else None
         shown = wait_for(found, timeout, interval=0.2, what=f"{count} dialog(s) {title!r}")
-        self.desktop.window_id(title, timeout=5)
+        self.desktop.window_id(title)
         return shown
 
     def wait_until_gone(self, title, timeout=60):
@@ -277,13 +276,13 @@ class Notifications:
         with self._lock:
             return list(self.notes)
 
+    def wait_for_calls(self, count, timeout=harness.TIMEOUT):
+        """Waits until the server has recorded ``count`` Notify calls; returns them."""
+        return wait_for(lambda: len(self.shown()) >= count and self.shown(), timeout,
+                        what=f"{count} Notify call(s) recorded by the test notification server")
+
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
         self._reader.join(timeout=10)
         self.process.stdout.close()
-
-
-def pause(seconds):
-    """A quiet period in which something must not happen."""
-    time.sleep(seconds)

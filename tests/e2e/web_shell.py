@@ -10,6 +10,7 @@ import functools
 import json
 import os
 import signal
+import socket
 import subprocess
 import urllib.error
 import urllib.parse
@@ -19,7 +20,7 @@ import harness
 from harness import BINARY, IDENTIFIER as SECRET_SERVICE, SOURCE_DIR as SOURCE
 
 API_ORIGIN = os.environ.get("PELLORY_API_BASE_URL", "http://127.0.0.1:8787").rstrip("/")
-TIMEOUT = 25.0
+TIMEOUT = harness.TIMEOUT
 
 # Pages between loads answer with errors for a moment; those count as "not yet".
 wait_for = functools.partial(harness.wait_for, timeout=TIMEOUT, interval=0.1, ignore=(Exception,))
@@ -43,13 +44,26 @@ class StandIn:
         port = urllib.parse.urlsplit(API_ORIGIN).port or 80
         tsx = os.path.join(SOURCE, "node_modules", ".bin", "tsx")
         self.url = API_ORIGIN
+        # Another run's stand-in on this port would answer in this one's place. (Bound as the
+        # service binds it, so connections of an earlier test that are closing do not count.)
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                probe.bind(("127.0.0.1", port))
+            except OSError as error:
+                raise AssertionError(f"the API origin's port {port} is taken (another test run?): {error}") from None
         self.process = subprocess.Popen([tsx, "service/src/main.ts", "--port", str(port), "--test-control"], cwd=SOURCE,
                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            wait_for(lambda: http("GET", self.url + "/health", timeout=2), what="the stand-in service")
+            harness.wait_for(lambda: self._exited() or http("GET", self.url + "/health", timeout=2), TIMEOUT,
+                             interval=0.1, ignore=(OSError,), what="the stand-in service")
         except BaseException:
             self.stop()
             raise
+
+    def _exited(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the stand-in service exited with {self.process.returncode}")
 
     def stop(self):
         if self.process.poll() is None:
@@ -69,7 +83,7 @@ class Desktop(harness.Desktop):
         self.env["XDG_DATA_DIRS"] = "/usr/share"
         self.install_url_recorder(("http", "https"))
 
-    def launch(self, *args, timeout=15):
+    def launch(self, *args, timeout=TIMEOUT):
         """A second launch, which hands its arguments to the running instance and exits."""
         return self.second_launch(args, timeout=timeout)
 

@@ -72,8 +72,9 @@ test.describe("when the service does not answer", () => {
 
       await control("faults", undefined, "DELETE");
       // Nothing refetches on its own: the screen stays until the user asks.
-      await page.waitForTimeout(1_500);
-      await expect(screen.getByRole("heading", { name: "Can't reach Pellory" })).toBeVisible();
+      for (const until = Date.now() + 1_500; Date.now() < until; await page.waitForTimeout(100)) {
+        expect(await screen.getByRole("heading", { name: "Can't reach Pellory" }).isVisible(), "the error screen stays").toBe(true);
+      }
       await screen.getByRole("button", { name: "Try again" }).click();
       await expect(appHeader(page)).toBeVisible();
     });

@@ -242,7 +242,9 @@ test.describe("accessibility and looks", () => {
         if (name === "week") await openAs(page, path, theme);
         else await page.goto(path);
         await expect(page.getByTestId("calendar-view")).toHaveAttribute("data-view", name);
-        await page.waitForTimeout(300);
+        await expect.poll(() => page.evaluate(() => document.fonts.status === "loaded"
+          && document.getAnimations().every((a) => a.playState !== "running")),
+        { message: `the ${name} view settled (fonts loaded, no animation running)`, timeout: 10_000 }).toBe(true);
         await page.screenshot({ path: info.outputPath(`${name}-${theme}.png`) });
         expect(await axe(page), `${name} (${theme})`).toEqual([]);
       }
