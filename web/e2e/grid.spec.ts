@@ -249,3 +249,67 @@ test.describe("accessibility and looks", () => {
     });
   }
 });
+
+test.describe("the rail's month panel", () => {
+  const panel = (page: Page) => page.getByTestId("mini-month");
+  const dayIn = (page: Page, date: string) => panel(page).locator(`button[data-date="${date}"]`);
+  const highlightedRows = (page: Page) =>
+    panel(page).locator("tbody tr[data-highlighted]").evaluateAll((rows) => rows.map((r) => r.querySelector("button")?.getAttribute("data-date")));
+
+  test("follows the shown week, marks days with events and moves the calendar to a chosen day", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    await expect(panel(page).getByRole("heading")).toHaveText("March 2026");
+    await expect(dayIn(page, today)).toHaveAttribute("data-today", "true");
+    // Alex's weeks start on Sunday: the row of March 1–7 is the shown week.
+    await expect.poll(() => highlightedRows(page)).toEqual(["2026-03-01"]);
+    await expect(dayIn(page, "2026-03-05")).toHaveAttribute("data-marked", "true"); // Quarterly planning
+    await expect(dayIn(page, today)).not.toHaveAttribute("data-marked", /.*/); // today's circle, no dot
+
+    await dayIn(page, "2026-03-18").click();
+    await expect(page).toHaveURL(/\/w\/2026-03-18/);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-15");
+    await expect.poll(() => highlightedRows(page)).toEqual(["2026-03-15"]);
+
+    // Paging the panel leaves the calendar where it is; paging the calendar brings the panel back.
+    await panel(page).getByRole("button", { name: "Next month" }).click();
+    await expect(panel(page).getByRole("heading")).toHaveText("April 2026");
+    await expect(page).toHaveURL(/\/w\/2026-03-18/);
+    await page.getByRole("button", { name: "Next week" }).click();
+    await expect(page).toHaveURL(/\/w\/2026-03-25/);
+    await expect(panel(page).getByRole("heading")).toHaveText("March 2026");
+  });
+
+  test("moves by keys with one tab stop and selects with Enter; the month view keeps its view", async ({ page }) => {
+    await openAs(page, "/m/2026-03");
+    await expect.poll(() => highlightedRows(page)).toEqual([]); // no range selected in the month view
+    await expect(panel(page).locator('button[data-date][tabindex="0"]')).toHaveCount(1);
+    await dayIn(page, today).focus();
+    await page.keyboard.press("ArrowDown");
+    await expect(dayIn(page, "2026-03-11")).toBeFocused();
+    await page.keyboard.press("PageDown");
+    await expect(panel(page).getByRole("heading")).toHaveText("April 2026");
+    await expect(dayIn(page, "2026-04-11")).toBeFocused();
+    await page.keyboard.press("End");
+    await expect(dayIn(page, "2026-04-11")).toBeFocused(); // Saturday ends a Sunday week
+    await page.keyboard.press("Home");
+    await expect(dayIn(page, "2026-04-05")).toBeFocused();
+    await page.keyboard.press("Enter");
+    await expect(page).toHaveURL(/\/m\/2026-04/);
+    await expect(page.getByTestId("calendar-view")).toHaveAttribute("data-view", "month");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press(" ");
+    await expect(page).toHaveURL(/\/m\/2026-04/);
+    await expect(panel(page).locator('button[data-date][tabindex="0"]')).toHaveAttribute("data-date", "2026-04-06");
+  });
+
+  for (const theme of ["light", "dark"] as const) {
+    test(`has no serious or critical axe violation, ${theme} theme`, async ({ page }, info) => {
+      await openAs(page, `/w/${today}`, theme);
+      await expect(dayIn(page, "2026-03-05")).toHaveAttribute("data-marked", "true");
+      await dayIn(page, today).focus();
+      await page.keyboard.press("ArrowRight");
+      await panel(page).screenshot({ path: info.outputPath(`mini-month-${theme}.png`) });
+      expect(await axe(page), `mini month (${theme})`).toEqual([]);
+    });
+  }
+});
