@@ -313,3 +313,81 @@ test.describe("the rail's month panel", () => {
     });
   }
 });
+
+test.describe("print", () => {
+  const pageCount = (pdf: Buffer) => (pdf.toString("latin1").match(/\/Type\s*\/Page(?![a-z])/g) ?? []).length;
+
+  // Records the surface's theme at each print event, after the surface has handled it.
+  async function watchPrintTheme(page: Page) {
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { printThemes: string[] }).printThemes = seen;
+      const theme = () => document.querySelector(".calendar-surface")?.getAttribute("data-theme") ?? "none";
+      window.addEventListener("beforeprint", () => seen.push(`before:${theme()}`));
+      window.addEventListener("afterprint", () => seen.push(`after:${theme()}`));
+    });
+  }
+
+  test("the week prints its current pane alone on one light page, without the screen-only parts", async ({ page }, info) => {
+    await openAs(page, `/w/${today}`, "dark");
+    await blockOf(page, "Focus time");
+    await expect(page.getByTestId("now-line")).toBeVisible();
+    await watchPrintTheme(page);
+    const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
+    expect(pageCount(pdf)).toBe(1);
+    expect(await page.evaluate(() => (window as unknown as { printThemes: string[] }).printThemes)).toEqual(["before:light", "after:none"]);
+
+    await page.emulateMedia({ media: "print" });
+    await expect(currentPane(page)).toBeVisible();
+    await page.screenshot({ path: info.outputPath("week-print.png") });
+    await expect(page.locator('[data-pane="previous"]')).toBeHidden();
+    await expect(page.locator('[data-pane="next"]')).toBeHidden();
+    await expect(page.getByTestId("now-line")).toBeHidden();
+    await expect(page.getByTestId("now-label")).toBeHidden();
+    await expect(page.getByTestId("rail")).toBeHidden();
+    await expect(page.getByRole("navigation", { name: "Dates" })).toBeHidden();
+    const looks = await currentPane(page).evaluate((pane) => {
+      const body = pane.querySelector(".pane-body") as HTMLElement;
+      const sticky = pane.querySelector(".sticky") as HTMLElement;
+      const pill = pane.querySelector("[data-event-id] [data-status]") as HTMLElement;
+      return {
+        bodyHeight: body.getBoundingClientRect().height,
+        stickyHeight: sticky.getBoundingClientRect().height,
+        stickyPosition: getComputedStyle(sticky).position,
+        pillShadow: getComputedStyle(pill).boxShadow,
+        pillColours: getComputedStyle(pill).printColorAdjust,
+        viewport: window.innerHeight,
+      };
+    });
+    // The day's hours fill the page less the sticky rows and 120 px.
+    expect(Math.abs(looks.bodyHeight - (looks.viewport - looks.stickyHeight - 120))).toBeLessThan(2);
+    expect(looks.stickyPosition).toBe("static");
+    expect(looks.pillShadow).toBe("none");
+    expect(looks.pillColours).toBe("exact");
+    // Blocks follow the printed hour height: Focus time (1 PM, two hours) keeps its place on the day.
+    const column = await columnOf(page, today);
+    const colBox = (await column.boundingBox())!;
+    const focus = (await (await blockOf(page, "Focus time")).boundingBox())!;
+    const hour = looks.bodyHeight / 24;
+    expect(Math.abs(focus.y - colBox.y - (13 * hour + 1))).toBeLessThan(2);
+    expect(Math.abs(focus.height - (2 * hour - 2))).toBeLessThan(2);
+
+    await page.emulateMedia({ media: "screen" });
+    await expect(page.locator('[data-pane="next"]')).toBeAttached();
+    await expect(page.getByTestId("now-line")).toBeVisible();
+  });
+
+  test("the month prints on one page with unbroken weeks and no +more buttons", async ({ page }, info) => {
+    await openAs(page, "/m/2026-03");
+    await page.setViewportSize({ width: 1440, height: 560 }); // short weeks: some days overflow
+    await expect(page.getByTestId("month-more").first()).toBeVisible();
+    const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
+    expect(pageCount(pdf)).toBe(1);
+    await page.emulateMedia({ media: "print" });
+    await page.screenshot({ path: info.outputPath("month-print.png") });
+    for (const more of await page.getByTestId("month-more").all()) await expect(more).toBeHidden();
+    const weeks = await page.locator(".month-week").evaluateAll((rows) => rows.map((r) => getComputedStyle(r).breakInside));
+    expect(weeks.length).toBeGreaterThanOrEqual(4);
+    expect(new Set(weeks)).toEqual(new Set(["avoid"]));
+  });
+});

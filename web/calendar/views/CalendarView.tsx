@@ -22,6 +22,8 @@ import { gridCapabilities, toGridItem, type GridEvent } from "./gridEvent";
 import { JoinButton } from "./JoinButton";
 import { useEventRange } from "../../data/events";
 import { openMeetingLink } from "./openLink";
+import type { CreateRange } from "./context";
+import { useGridWrites } from "./gridWrites";
 
 export interface CalendarViewProps {
   view: ViewId;
@@ -131,6 +133,11 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
   );
 
   const onOpen = useCallback((id: string) => patchSearch({ e: id }), [patchSearch]);
+  // The new-event draft opens with the event form; until then a creation only closes the open event.
+  const onCreate = useCallback((_range: CreateRange) => patchSearch({ e: undefined }), [patchSearch]);
+  const write = useGridWrites({ principalId: shell.principal.userId, userZone: shell.timeZone, loaded: views, calendarsById: shell.calendarsById });
+  const onMove = useCallback((id: string, next: CreateRange) => write(id, next, "move"), [write]);
+  const onResize = useCallback((id: string, next: CreateRange) => write(id, next, "resize"), [write]);
   const onRangeChange = useCallback(
     (next: DateRange) => {
       if (view === "month") {
@@ -152,7 +159,7 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
       </div>
       {showError ? (
         <div role="alert" className="mx-3 my-2 rounded-card border border-danger-border bg-danger-bg px-3 py-2 text-sm text-danger">
-          {"Couldn\u2019t load events. "}
+          {"Couldn't load events. "}
           {errorMessage(slices.error)}
         </div>
       ) : null}
@@ -176,6 +183,9 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
           colorFor={colorFor}
           renderEventAction={renderEventAction}
           onOpen={onOpen}
+          onCreate={onCreate}
+          onMove={onMove}
+          onResize={onResize}
           onRangeChange={onRangeChange}
           slotMinutes={30}
           snapMinutes={15}
