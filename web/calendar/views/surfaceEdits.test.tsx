@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { QueryClient } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { weekEventsKey } from "../../data/api/keys";
+import type { EventView } from "../../data/contract";
 import { CalendarSurface, type CalendarSurfaceProps } from "./CalendarSurface";
 import { useGrid, type GridContextValue } from "./context";
 import { gridCapabilities, toGridItem, type GridEvent } from "./gridEvent";
@@ -16,7 +17,7 @@ const chicago = "America/Chicago";
 const gymView = eventView({ title: "Gym", start: "2026-03-04T13:00:00.000Z", end: "2026-03-04T14:00:00.000Z" });
 const busyView = eventView({ redaction: "busy", start: "2026-03-04T18:00:00.000Z", end: "2026-03-04T19:00:00.000Z" });
 const lockedView = eventView({ title: "Board meeting", capabilities: { update: false, delete: false, move: false, invite: false, mode: null } });
-const views = new Map([gymView, busyView, lockedView].map((v) => [v.instanceId, v]));
+const views = new Map<string, EventView>([gymView, busyView, lockedView].map((v) => [v.instanceId, v]));
 const items: GridEvent[] = [...views.values()].map((v) => toGridItem(v, { name: "Work" }, "Alex Morgan", userId));
 const [gym, busy, locked] = items as [GridEvent, GridEvent, GridEvent];
 
