@@ -391,3 +391,46 @@ test.describe("print", () => {
     expect(new Set(weeks)).toEqual(new Set(["avoid"]));
   });
 });
+
+test.describe("horizontal scrolling", () => {
+  // Snapping is turned off so that where the notches leave the scroller does not depend on how fast the
+  // machine delivers them (with snapping, slow notches each snap back to the middle pane).
+  async function wheelOverGrid(page: Page, notches: number, deltaX: number) {
+    await page.getByTestId("time-grid").evaluate((el) => {
+      el.style.scrollSnapType = "none";
+    });
+    const box = (await page.getByTestId("time-grid").boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < notches; i++) await page.mouse.wheel(deltaX, 0);
+  }
+  // "idle" once a gesture has settled and its quiet spell has passed.
+  const settled = (page: Page) => expect(page.getByTestId("time-grid")).toHaveAttribute("data-gesture", "idle", { timeout: 10_000 });
+
+  test("one gesture of many notches pages one week, and a gesture back pages one week back", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    await wheelOverGrid(page, 40, 120);
+    await expect(page).toHaveURL(/\/w\/2026-03-11/);
+    await settled(page);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-08");
+    await expect(page).toHaveURL(/\/w\/2026-03-11/);
+    // The gesture has ended ("idle"): scrolling back is a new one.
+    await wheelOverGrid(page, 40, -120);
+    await expect(page).toHaveURL(/\/w\/2026-03-04/);
+    await settled(page);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-01");
+  });
+
+  test("a scroll that ends short of half a pane pages nothing", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const grid = page.getByTestId("time-grid");
+    // Without snapping the scroller stays where it was left: a third of a pane to the right.
+    await grid.evaluate((el) => {
+      el.style.scrollSnapType = "none";
+      el.scrollLeft = el.clientWidth * 1.3;
+    });
+    await expect(grid).toHaveAttribute("data-gesture", "active");
+    await settled(page);
+    await expect(page).toHaveURL(/\/w\/2026-03-04/);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-01");
+  });
+});

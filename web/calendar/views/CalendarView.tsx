@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { Link } from "react-aria-components";
 import { useRouterState } from "@tanstack/react-router";
 import { findConferenceLink } from "../../data/contract/conference";
@@ -101,13 +101,21 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
   const coarse = useCoarsePointer();
   const density = resolveDensity(densityPref, coarse);
 
+  // One grid item per event view while its calendar name, the principal and the user stay the same: the
+  // query cache hands back the same view objects for unchanged events, so the items (and the drawn blocks
+  // that depend on them) stay the same too.
+  const itemCache = useRef(new WeakMap<EventView, { key: string; item: GridEvent }>());
   const { items, views, joinLinks } = useMemo(() => {
     const byId = new Map<string, EventView>();
     const links = new Map<string, string>();
     const out: GridEvent[] = [];
     for (const v of slices.events) {
       if (hidden[v.calendarId]) continue;
-      const item = toGridItem(v, shell.calendarsById.get(v.calendarId), shell.principal.displayName, shell.me.user.id);
+      const calendar = shell.calendarsById.get(v.calendarId);
+      const key = `${calendar?.name ?? ""}\u0001${shell.principal.displayName}\u0001${shell.me.user.id}`;
+      const cached = itemCache.current.get(v);
+      const item = cached && cached.key === key ? cached.item : toGridItem(v, calendar, shell.principal.displayName, shell.me.user.id);
+      if (!cached || cached.item !== item) itemCache.current.set(v, { key, item });
       byId.set(item.id, v);
       if (v.redaction === "full" && !v.allDay && item.status !== "cancelled" && item.status !== "declined") {
         const link = findConferenceLink(v);
@@ -118,18 +126,22 @@ export function CalendarView({ view, anchor }: CalendarViewProps) {
     return { items: out, views: byId, joinLinks: links };
   }, [slices.events, hidden, shell.calendarsById, shell.principal.displayName, shell.me.user.id]);
 
-  const capabilities = useCallback((item: GridEvent) => gridCapabilities(views.get(item.id)), [views]);
+  // Both answer from the item's event view, which changes with the item; reading the newest map keeps
+  // them the same functions, so new data does not redraw items whose events did not change.
+  const loadedRef = useRef({ views, joinLinks });
+  loadedRef.current = { views, joinLinks };
+  const capabilities = useCallback((item: GridEvent) => gridCapabilities(loadedRef.current.views.get(item.id)), []);
   const colorFor = useCallback((item: GridEvent): ItemColour => ({ kind: "calendar", hue: shell.hues.get(item.calendarId) ?? "blue" }), [shell.hues]);
   const renderEventAction = useCallback(
     (item: GridEvent, placement: ItemPlacement) => {
-      const url = joinLinks.get(item.id);
+      const url = loadedRef.current.joinLinks.get(item.id);
       if (!url) return null;
       return (
         <JoinButton url={url} title={item.title} start={item.start} end={item.end} placement={placement}
           onJoin={(u) => void openMeetingLink(u)} />
       );
     },
-    [joinLinks],
+    [],
   );
 
   const onOpen = useCallback((id: string) => patchSearch({ e: id }), [patchSearch]);

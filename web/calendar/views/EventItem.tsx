@@ -1,5 +1,5 @@
 import { memo, type CSSProperties } from "react";
-import { EventPill } from "../../platform/ui/EventPill";
+import { PlainEventPill } from "../../platform/ui/EventPill";
 import { Badge } from "../../platform/ui/Badge";
 import { classNames } from "../../platform/ui/classes";
 import { useGrid, useIsSelected } from "./context";
@@ -46,7 +46,7 @@ export const EventItem = memo(function EventItem({
       data-movable={movable ? "true" : "false"}
       data-calendar-id={item.calendarId}
     >
-      <EventPill
+      <PlainEventPill
         title={item.title}
         {...(timeLabel ? { timeLabel } : {})}
         {...(durationMinutes !== undefined ? { durationMinutes } : {})}
@@ -61,10 +61,10 @@ export const EventItem = memo(function EventItem({
         {...(placement === "block" && !compact && item.status === "tentative"
           ? { badge: <Badge size="sm" variant="outline">Tentative</Badge> }
           : {})}
-        excludeFromTabOrder={!tabbable}
+        {...(tabbable ? {} : { tabIndex: -1 })}
         aria-describedby={`${descriptionId} ${movable ? grid.hintId : ""}`.trim()}
         className={movable ? "cursor-grab" : undefined}
-        onPress={() => grid.open(item.id)}
+        onClick={() => grid.open(item.id)}
       />
       {statusBadge ? <span className="pointer-events-none absolute top-0.5 right-1">{statusBadge}</span> : null}
       {action ? <span className="absolute right-1 bottom-1">{action}</span> : null}

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { AlertTriangle, ChevronsDownUp, ChevronsUpDown } from "lucide-react";
 import { Button as AriaButton } from "react-aria-components";
 import { classNames } from "../../platform/ui/classes";
@@ -9,9 +9,10 @@ import { dayBounds } from "../layout/days";
 import { rangeTitle } from "../time/views";
 import { toAxisMinute, type TimeAxis } from "./axis";
 import { useGrid, useGridClock } from "./context";
+import { ScrollPager } from "./scrollPager";
 import { EventItem } from "./EventItem";
 import type { GridEvent } from "./gridEvent";
-import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type PaneModel } from "./timeGridModel";
+import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type AllDayChip, type PaneModel } from "./timeGridModel";
 import {
   compactRange, dayNumber, hourLabel, longDay, nowTime, secondaryLabel, shortWeekday, zoneShortName, plural,
 } from "./texts";
@@ -74,16 +75,42 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     return built;
   }, [events, range, view, weekStartsOn, options]);
 
+  // The newest item of each id: cached pane layouts may hold an older object of an unchanged event.
+  const items = useMemo(() => new Map(events.map((e) => [e.id, e])), [events]);
   const rowCount = Math.max(...panes.map((p) => p.allDay.rowCount));
   const allDayHeight = allDayRowHeight(rowCount, expanded);
   const stickyHeight = HEADER_HEIGHT + allDayHeight;
 
   const scroller = useRef<HTMLDivElement>(null);
+  // Paging by horizontal scroll; the newest panes and handler are read when a gesture settles.
+  const latest = useRef({ panes, onRangeChange });
+  latest.current = { panes, onRangeChange };
+  const pagerRef = useRef<ScrollPager | null>(null);
+  pagerRef.current ??= new ScrollPager(
+    (direction) => {
+      const { panes: now, onRangeChange: change } = latest.current;
+      const target = now[direction < 0 ? 0 : 2];
+      if (change && target) change(target.range);
+    },
+    () => {
+      const el = scroller.current;
+      if (!el) return;
+      el.scrollTo({ left: el.clientWidth, behavior: "smooth" });
+    },
+    { onActive: (active) => scroller.current?.setAttribute("data-gesture", active ? "active" : "idle") },
+  );
+  const pager = pagerRef.current;
+  // Back to the middle pane after every range change, even when the scroller already seems there: the
+  // panes shift under it, and snapping would otherwise follow the old middle pane to the side. The width
+  // comes from the resize observer, so nothing here reads layout.
   const centre = useCallback(() => {
     const el = scroller.current;
-    if (el) el.scrollLeft = el.clientWidth;
-  }, []);
-  useLayoutEffect(centre, [centre, range.start, range.days]);
+    const w = pager.position.width;
+    if (!el || w <= 0) return;
+    el.scrollLeft = w;
+    pager.centred(w);
+  }, [pager]);
+  useLayoutEffect(() => centre(), [centre, range.start, range.days]);
   // Initial vertical position, once per surface (retried until the container has a size).
   const scrolledOnce = useRef(false);
   const scrollTries = useRef(0);
@@ -116,29 +143,21 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     const el = scroller.current;
     if (!el || typeof ResizeObserver === "undefined") return;
     const ro = new ResizeObserver(() => {
+      pager.measured(el.scrollLeft, el.clientWidth);
       centre();
       initialScroll.current();
     });
     ro.observe(el);
     return () => ro.disconnect();
-  }, [centre]);
+  }, [centre, pager]);
 
-  // Paging by horizontal scroll: act when it settles.
-  const settle = useRef<ReturnType<typeof setTimeout> | null>(null);
   const onScroll = useCallback(() => {
-    if (!onRangeChange) return;
-    if (settle.current) clearTimeout(settle.current);
-    settle.current = setTimeout(() => {
-      const el = scroller.current;
-      if (!el) return;
-      const w = el.clientWidth;
-      if (el.scrollLeft < w * 0.5) onRangeChange(panes[0]?.range as DateRange);
-      else if (el.scrollLeft > w * 1.5) onRangeChange(panes[2]?.range as DateRange);
-    }, 140);
-  }, [onRangeChange, panes]);
-  useEffect(() => () => {
-    if (settle.current) clearTimeout(settle.current);
-  }, []);
+    const el = scroller.current;
+    if (!el || !latest.current.onRangeChange) return;
+    pager.scrolled(el.scrollLeft, el.clientWidth);
+  }, [pager]);
+  const onInput = useCallback(() => pager.input(), [pager]);
+  useEffect(() => () => pager.cancel(), [pager]);
 
   const gridLabel = label ?? rangeTitle(range, grid.locale);
   const gutterWidth = grid.secondaryTimeZone ? "calc(var(--gutter-width) + 44px)" : "var(--gutter-width)";
@@ -147,6 +166,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     <div
       ref={scroller}
       onScroll={onScroll}
+      onWheel={onInput}
+      onTouchMove={onInput}
       data-testid="time-grid"
       className={classNames(
         "time-grid relative flex h-full min-h-0 w-full overflow-auto overscroll-contain bg-surface-0",
@@ -158,6 +179,7 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
         <Pane
           key={pane.range.start}
           pane={pane}
+          items={items}
           position={i === 1 ? "current" : i === 0 ? "previous" : "next"}
           label={i === 1 ? gridLabel : rangeTitle(pane.range, grid.locale)}
           allDayHeight={allDayHeight}
@@ -173,6 +195,7 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
 
 interface PaneProps {
   pane: PaneModel;
+  items: ReadonlyMap<string, GridEvent>;
   position: "previous" | "current" | "next";
   label: string;
   allDayHeight: number;
@@ -182,10 +205,14 @@ interface PaneProps {
   onExpand: () => void;
 }
 
-function Pane({ pane, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand }: PaneProps) {
+function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand }: PaneProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const inactive = position !== "current";
+  // A pane that arrives off screen draws its events in a background render after the press has
+  // painted; by the time it is scrolled to, they are there.
+  const settled = useDeferredValue(true, false);
+  const drawEvents = !inactive || settled;
   const n = pane.columns.length;
   const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
   const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
@@ -244,7 +271,7 @@ function Pane({ pane, position, label, allDayHeight, rowCount, expanded, onToggl
             );
           })}
         </div>
-        <AllDayRow pane={pane} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} />
+        <AllDayRow pane={pane} items={items} drawEvents={drawEvents} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} />
       </div>
       <div
         className="pane-body relative grid shrink-0"
@@ -252,17 +279,37 @@ function Pane({ pane, position, label, allDayHeight, rowCount, expanded, onToggl
       >
         <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
         {pane.columns.map((col) => (
-          <Column key={col.key} pane={pane} index={col.index} />
+          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={drawEvents} />
         ))}
       </div>
     </section>
   );
 }
 
+/** One all-day chip; like the blocks, it draws again only when its placement or its item changed. */
+const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; item: GridEvent; columns: number }) {
+  return (
+    <EventItem
+      item={item}
+      placement="chip"
+      eventKey={chip.key}
+      column={chip.startColumn}
+      wideChip={chip.spanColumns >= 2}
+      style={{
+        top: 3 + chip.row * ROW,
+        left: `calc(${(chip.startColumn / n) * 100}% + 2px)`,
+        width: `calc(${(chip.spanColumns / n) * 100}% - 4px)`,
+        height: 24,
+      }}
+    />
+  );
+});
+
 function AllDayRow({
-  pane, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive,
+  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive,
 }: {
-  pane: PaneModel; height: number; rowCount: number; expanded: boolean; onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean;
+  pane: PaneModel; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; height: number; rowCount: number; expanded: boolean;
+  onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean;
 }) {
   const grid = useGrid();
   const n = pane.columns.length;
@@ -292,25 +339,11 @@ function AllDayRow({
             style={{ left: `${(c.index / n) * 100}%`, width: `${100 / n}%` }}
           />
         ))}
-        {pane.allDay.chips
-          .filter((chip) => chip.row < shown)
-          .map((chip) => (
-            <EventItem
-              key={chip.key}
-              item={chip.event}
-              placement="chip"
-              eventKey={chip.key}
-              column={chip.startColumn}
-              tabbable={interactive}
-              wideChip={chip.spanColumns >= 2}
-              style={{
-                top: 3 + chip.row * ROW,
-                left: `calc(${(chip.startColumn / n) * 100}% + 2px)`,
-                width: `calc(${(chip.spanColumns / n) * 100}% - 4px)`,
-                height: 24,
-              }}
-            />
-          ))}
+        {drawEvents
+          ? pane.allDay.chips
+              .filter((chip) => chip.row < shown)
+              .map((chip) => <Chip key={chip.key} chip={chip} item={items.get(chip.event.id) ?? chip.event} columns={n} />)
+          : null}
         {collapsed
           ? hidden.map((count, c) =>
               count > 0 ? (
@@ -422,8 +455,8 @@ const gapTitles = {
  * One timed event of a column. Its inputs are the cached layout's objects, so a pane whose events
  * did not change renders none of its blocks again (paging, refetches with the same data).
  */
-const Block = memo(function Block({ placement: p, axis, date, windowStart, column }: {
-  placement: DayLayout<GridEvent>["events"][number]; axis: TimeAxis; date: string; windowStart: number; column: number;
+const Block = memo(function Block({ placement: p, item, axis, date, windowStart, column }: {
+  placement: DayLayout<GridEvent>["events"][number]; item: GridEvent; axis: TimeAxis; date: string; windowStart: number; column: number;
 }) {
   const grid = useGrid();
   const startAxis = toAxisMinute(axis, date, windowStart + p.topMinutes);
@@ -431,7 +464,7 @@ const Block = memo(function Block({ placement: p, axis, date, windowStart, colum
   const minutes = p.endMinute - p.startMinute;
   return (
     <EventItem
-      item={p.event}
+      item={item}
       placement="block"
       eventKey={p.key}
       column={column}
@@ -448,7 +481,7 @@ const Block = memo(function Block({ placement: p, axis, date, windowStart, colum
   );
 });
 
-function Column({ pane, index }: { pane: PaneModel; index: number }) {
+function Column({ pane, index, items, drawEvents }: { pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean }) {
   const grid = useGrid();
   const clock = useGridClock();
   const col = pane.columns[index];
@@ -515,9 +548,11 @@ function Column({ pane, index }: { pane: PaneModel; index: number }) {
       })}
       {before > 0 ? <span className="absolute top-0.5 right-1 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↑ {before}</span> : null}
       {after > 0 ? <span className="absolute right-1 bottom-0.5 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↓ {after}</span> : null}
-      {layout.events.map((p) => (
-        <Block key={p.key} placement={p} axis={axis} date={col.date} windowStart={layout.window.startMinute} column={index} />
-      ))}
+      {drawEvents
+        ? layout.events.map((p) => (
+            <Block key={p.key} placement={p} item={items.get(p.event.id) ?? p.event} axis={axis} date={col.date} windowStart={layout.window.startMinute} column={index} />
+          ))
+        : null}
       {nowAxis !== null ? (
         <div
           aria-hidden
