@@ -1,6 +1,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { createApiClient, createQueryClient, queryGcTimeMs, type ApiClient, type FetchFunction } from "../../data/api";
 import { createQueryPersister, type QueryPersister } from "../../data/cache/persister";
+import { boundWeekSlices } from "../../data/events";
 import type { PelloryAuthClient } from "../../data/session/authClient";
 import type { AppConfig } from "../boot/config";
 import { frameworkBridge } from "../host/framework";
@@ -34,6 +35,8 @@ export function createServices(config: AppConfig, options: ServiceOptions = {}):
 
   const client = createApiClient({ baseUrl: config.apiBaseUrl, fetch: wrapped, ...(getToken ? { getToken } : {}) });
   const queryClient = options.queryClient ?? createQueryClient({ defaultOptions: { queries: { gcTime: queryGcTimeMs } } });
+  // Week slices stay for the offline cache, but only so many that no screen shows.
+  boundWeekSlices(queryClient);
 
   let auth: Promise<PelloryAuthClient> | null = null;
   const authClient = () => {

@@ -1,10 +1,11 @@
 // Paging, view switches and "Today" in Debian's Chromium on the paging page: for each size of
 // week (events a week) it presses next week ×50 and previous week ×50, switches views and goes to
 // today, and prints p50 / p95 / max from the key event to the second frame after the grid
-// committed, and how many event elements each press added against how many the new period shows.
+// committed, the page's main-thread CPU time per press, and how many event elements each press
+// added against how many the new period shows.
 // With --memory it then makes 500 navigations and prints the JS heap, DOM counters and the
 // renderer processes' PSS after a collection, before and after. Run from web/:
-//   npx tsx calendar/views/bench/grid-paging.ts [--sizes 50,200,2000] [--memory] [--navigations 500] [--no-build]
+//   npx tsx calendar/views/bench/grid-paging.ts [--sizes 50,200,2000] [--presses 50] [--memory] [--navigations 500] [--no-build]
 import { readFileSync } from "node:fs";
 import type { CDPSession, Page } from "playwright-core";
 import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
@@ -16,6 +17,7 @@ function option(name: string): string | undefined {
 }
 const sizes = (option("sizes") ?? "50,200,2000").split(",").map(Number);
 const navigations = Number(option("navigations") ?? "500");
+const presses = Number(option("presses") ?? "50");
 
 function percentile(values: number[], p: number): number {
   const s = [...values].sort((a, b) => a - b);
@@ -74,17 +76,17 @@ async function main() {
       await page.waitForTimeout(1000);
       const cpu: number[] = [];
       const step = async (key: string) => cpu.push(await press(page, cdp, key));
-      for (let i = 0; i < 50; i++) await step("ArrowRight");
-      for (let i = 0; i < 50; i++) await step("ArrowLeft");
+      for (let i = 0; i < presses; i++) await step("ArrowRight");
+      for (let i = 0; i < presses; i++) await step("ArrowLeft");
       for (let i = 0; i < 5; i++) for (const key of ["m", "w", "d", "w"]) await step(key);
       for (let i = 0; i < 10; i++) {
         for (let j = 0; j < 3; j++) await step("ArrowRight");
         await step("t");
       }
       const all = (await records(page)).map((r, i) => ({ ...r, cpu: cpu[i] ?? NaN }));
-      const next = all.slice(0, 50);
-      const previous = all.slice(50, 100);
-      const switches = all.slice(100, 120);
+      const next = all.slice(0, presses);
+      const previous = all.slice(presses, 2 * presses);
+      const switches = all.slice(2 * presses, 2 * presses + 20);
       const todays = all.filter((r) => r.key === "t");
       for (const [name, list] of [["next week", next], ["previous week", previous], ["view switch", switches], ["Today", todays]] as const) {
         console.log(`${String(n).padStart(13)} | ${summary(name, list)}`);
