@@ -251,3 +251,188 @@ test.describe("accessibility and looks", () => {
     });
   }
 });
+
+test.describe("the rail's month panel", () => {
+  const panel = (page: Page) => page.getByTestId("mini-month");
+  const dayIn = (page: Page, date: string) => panel(page).locator(`button[data-date="${date}"]`);
+  const highlightedRows = (page: Page) =>
+    panel(page).locator("tbody tr[data-highlighted]").evaluateAll((rows) => rows.map((r) => r.querySelector("button")?.getAttribute("data-date")));
+
+  test("follows the shown week, marks days with events and moves the calendar to a chosen day", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    await expect(panel(page).getByRole("heading")).toHaveText("March 2026");
+    await expect(dayIn(page, today)).toHaveAttribute("data-today", "true");
+    // Alex's weeks start on Sunday: the row of March 1–7 is the shown week.
+    await expect.poll(() => highlightedRows(page)).toEqual(["2026-03-01"]);
+    await expect(dayIn(page, "2026-03-05")).toHaveAttribute("data-marked", "true"); // Quarterly planning
+    await expect(dayIn(page, today)).not.toHaveAttribute("data-marked", /.*/); // today's circle, no dot
+
+    await dayIn(page, "2026-03-18").click();
+    await expect(page).toHaveURL(/\/w\/2026-03-18/);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-15");
+    await expect.poll(() => highlightedRows(page)).toEqual(["2026-03-15"]);
+
+    // Paging the panel leaves the calendar where it is; paging the calendar brings the panel back.
+    await panel(page).getByRole("button", { name: "Next month" }).click();
+    await expect(panel(page).getByRole("heading")).toHaveText("April 2026");
+    await expect(page).toHaveURL(/\/w\/2026-03-18/);
+    await page.getByRole("button", { name: "Next week" }).click();
+    await expect(page).toHaveURL(/\/w\/2026-03-25/);
+    await expect(panel(page).getByRole("heading")).toHaveText("March 2026");
+  });
+
+  test("moves by keys with one tab stop and selects with Enter; the month view keeps its view", async ({ page }) => {
+    await openAs(page, "/m/2026-03");
+    await expect.poll(() => highlightedRows(page)).toEqual([]); // no range selected in the month view
+    await expect(panel(page).locator('button[data-date][tabindex="0"]')).toHaveCount(1);
+    await dayIn(page, today).focus();
+    await page.keyboard.press("ArrowDown");
+    await expect(dayIn(page, "2026-03-11")).toBeFocused();
+    await page.keyboard.press("PageDown");
+    await expect(panel(page).getByRole("heading")).toHaveText("April 2026");
+    await expect(dayIn(page, "2026-04-11")).toBeFocused();
+    await page.keyboard.press("End");
+    await expect(dayIn(page, "2026-04-11")).toBeFocused(); // Saturday ends a Sunday week
+    await page.keyboard.press("Home");
+    await expect(dayIn(page, "2026-04-05")).toBeFocused();
+    await page.keyboard.press("Enter");
+    await expect(page).toHaveURL(/\/m\/2026-04/);
+    await expect(page.getByTestId("calendar-view")).toHaveAttribute("data-view", "month");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press(" ");
+    await expect(page).toHaveURL(/\/m\/2026-04/);
+    await expect(panel(page).locator('button[data-date][tabindex="0"]')).toHaveAttribute("data-date", "2026-04-06");
+  });
+
+  for (const theme of ["light", "dark"] as const) {
+    test(`has no serious or critical axe violation, ${theme} theme`, async ({ page }, info) => {
+      await openAs(page, `/w/${today}`, theme);
+      await expect(dayIn(page, "2026-03-05")).toHaveAttribute("data-marked", "true");
+      await dayIn(page, today).focus();
+      await page.keyboard.press("ArrowRight");
+      await panel(page).screenshot({ path: info.outputPath(`mini-month-${theme}.png`) });
+      expect(await axe(page), `mini month (${theme})`).toEqual([]);
+    });
+  }
+});
+
+test.describe("print", () => {
+  const pageCount = (pdf: Buffer) => (pdf.toString("latin1").match(/\/Type\s*\/Page(?![a-z])/g) ?? []).length;
+
+  // Records the surface's theme at each print event, after the surface has handled it.
+  async function watchPrintTheme(page: Page) {
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { printThemes: string[] }).printThemes = seen;
+      const theme = () => document.querySelector(".calendar-surface")?.getAttribute("data-theme") ?? "none";
+      window.addEventListener("beforeprint", () => seen.push(`before:${theme()}`));
+      window.addEventListener("afterprint", () => seen.push(`after:${theme()}`));
+    });
+  }
+
+  test("the week prints its current pane alone on one light page, without the screen-only parts", async ({ page }, info) => {
+    await openAs(page, `/w/${today}`, "dark");
+    await blockOf(page, "Focus time");
+    await expect(page.getByTestId("now-line")).toBeVisible();
+    await watchPrintTheme(page);
+    const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
+    expect(pageCount(pdf)).toBe(1);
+    expect(await page.evaluate(() => (window as unknown as { printThemes: string[] }).printThemes)).toEqual(["before:light", "after:none"]);
+
+    await page.emulateMedia({ media: "print" });
+    await expect(currentPane(page)).toBeVisible();
+    await page.screenshot({ path: info.outputPath("week-print.png") });
+    await expect(page.locator('[data-pane="previous"]')).toBeHidden();
+    await expect(page.locator('[data-pane="next"]')).toBeHidden();
+    await expect(page.getByTestId("now-line")).toBeHidden();
+    await expect(page.getByTestId("now-label")).toBeHidden();
+    await expect(page.getByTestId("rail")).toBeHidden();
+    await expect(page.getByRole("navigation", { name: "Dates" })).toBeHidden();
+    const looks = await currentPane(page).evaluate((pane) => {
+      const body = pane.querySelector(".pane-body") as HTMLElement;
+      const sticky = pane.querySelector(".sticky") as HTMLElement;
+      const pill = pane.querySelector("[data-event-id] [data-status]") as HTMLElement;
+      return {
+        bodyHeight: body.getBoundingClientRect().height,
+        stickyHeight: sticky.getBoundingClientRect().height,
+        stickyPosition: getComputedStyle(sticky).position,
+        pillShadow: getComputedStyle(pill).boxShadow,
+        pillColours: getComputedStyle(pill).printColorAdjust,
+        viewport: window.innerHeight,
+      };
+    });
+    // The day's hours fill the page less the sticky rows and 120 px.
+    expect(Math.abs(looks.bodyHeight - (looks.viewport - looks.stickyHeight - 120))).toBeLessThan(2);
+    expect(looks.stickyPosition).toBe("static");
+    expect(looks.pillShadow).toBe("none");
+    expect(looks.pillColours).toBe("exact");
+    // Blocks follow the printed hour height: Focus time (1 PM, two hours) keeps its place on the day.
+    const column = await columnOf(page, today);
+    const colBox = (await column.boundingBox())!;
+    const focus = (await (await blockOf(page, "Focus time")).boundingBox())!;
+    const hour = looks.bodyHeight / 24;
+    expect(Math.abs(focus.y - colBox.y - (13 * hour + 1))).toBeLessThan(2);
+    expect(Math.abs(focus.height - (2 * hour - 2))).toBeLessThan(2);
+
+    await page.emulateMedia({ media: "screen" });
+    await expect(page.locator('[data-pane="next"]')).toBeAttached();
+    await expect(page.getByTestId("now-line")).toBeVisible();
+  });
+
+  test("the month prints on one page with unbroken weeks and no +more buttons", async ({ page }, info) => {
+    await openAs(page, "/m/2026-03");
+    await page.setViewportSize({ width: 1440, height: 560 }); // short weeks: some days overflow
+    await expect(page.getByTestId("month-more").first()).toBeVisible();
+    const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
+    expect(pageCount(pdf)).toBe(1);
+    await page.emulateMedia({ media: "print" });
+    await page.screenshot({ path: info.outputPath("month-print.png") });
+    for (const more of await page.getByTestId("month-more").all()) await expect(more).toBeHidden();
+    const weeks = await page.locator(".month-week").evaluateAll((rows) => rows.map((r) => getComputedStyle(r).breakInside));
+    expect(weeks.length).toBeGreaterThanOrEqual(4);
+    expect(new Set(weeks)).toEqual(new Set(["avoid"]));
+  });
+});
+
+test.describe("horizontal scrolling", () => {
+  // Snapping is turned off so that where the notches leave the scroller does not depend on how fast the
+  // machine delivers them (with snapping, slow notches each snap back to the middle pane).
+  async function wheelOverGrid(page: Page, notches: number, deltaX: number) {
+    await page.getByTestId("time-grid").evaluate((el) => {
+      el.style.scrollSnapType = "none";
+    });
+    const box = (await page.getByTestId("time-grid").boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < notches; i++) await page.mouse.wheel(deltaX, 0);
+  }
+  // "idle" once a gesture has settled and its quiet spell has passed.
+  const settled = (page: Page) => expect(page.getByTestId("time-grid")).toHaveAttribute("data-gesture", "idle", { timeout: 10_000 });
+
+  test("one gesture of many notches pages one week, and a gesture back pages one week back", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    await wheelOverGrid(page, 40, 120);
+    await expect(page).toHaveURL(/\/w\/2026-03-11/);
+    await settled(page);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-08");
+    await expect(page).toHaveURL(/\/w\/2026-03-11/);
+    // The gesture has ended ("idle"): scrolling back is a new one.
+    await wheelOverGrid(page, 40, -120);
+    await expect(page).toHaveURL(/\/w\/2026-03-04/);
+    await settled(page);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-01");
+  });
+
+  test("a scroll that ends short of half a pane pages nothing", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const grid = page.getByTestId("time-grid");
+    // Without snapping the scroller stays where it was left: a third of a pane to the right.
+    await grid.evaluate((el) => {
+      el.style.scrollSnapType = "none";
+      el.scrollLeft = el.clientWidth * 1.3;
+    });
+    await expect(grid).toHaveAttribute("data-gesture", "active");
+    await settled(page);
+    await expect(page).toHaveURL(/\/w\/2026-03-04/);
+    await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-01");
+  });
+});

@@ -7,7 +7,7 @@ import { useMediaQuery } from "../../design/ui/mediaQuery";
 import type { DateRange } from "../time/range";
 import { rangeTitle } from "../time/views";
 import { agendaEventRowHeight, agendaHeaderHeight, agendaRows, type AgendaRow } from "./agendaModel";
-import { useGrid, useGridClock } from "./context";
+import { useGrid, useIsSelected, useGridClock } from "./context";
 import type { GridEvent } from "./gridEvent";
 import { longDayWithYear, itemDescription } from "./texts";
 
@@ -137,13 +137,10 @@ function EventRow({ row, tabbable, onFocus }: { row: Extract<AgendaRow, { kind: 
   const colour = grid.colorFor(item);
   const ring = item.status === "proposed" || item.status === "tentative";
   const struck = item.status === "declined" || item.status === "cancelled";
-  const selected = grid.selectedId === item.id;
+  const selected = useIsSelected(item.id);
   const descriptionId = `desc-agenda-${row.key}`;
   const action = grid.renderEventAction?.(item, "agenda");
-  const open = () => {
-    if (caps.open) grid.open(item.id);
-    else grid.announce(`No details available for ${item.visibility === "busy" ? "Busy" : item.title}`);
-  };
+  const open = () => grid.open(item.id);
   return (
     <div className="relative flex h-full items-center">
       <div

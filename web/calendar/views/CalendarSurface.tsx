@@ -1,20 +1,18 @@
-import { useCallback, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { densityMetrics, type Density } from "../../design/tokens/density";
 import type { OverlapMode } from "../layout/types";
 import type { DateRange } from "../time/range";
 import type { GridViewId } from "../time/views";
 import { todayIn } from "../time/instants";
 import { Agenda } from "./Agenda";
-import { ClockContext, GridContext, type GridContextValue, type ItemColour, type ItemPlacement } from "./context";
+import { ClockContext, GridContext, type CreateRange, type GridContextValue, type ItemColour, type ItemPlacement, type SelectionStore } from "./context";
+import { createdText, movedText, noDetailsText, resizedText, type Lane } from "./gridEdits";
 import type { GridCapabilities, GridEvent } from "./gridEvent";
 import { MonthGrid } from "./MonthGrid";
 import { TimeGrid } from "./TimeGrid";
+import "./print.css";
 
-export interface CreateRange {
-  start: string;
-  end: string;
-  allDay: boolean;
-}
+export type { CreateRange } from "./context";
 
 export interface CalendarSurfaceProps {
   view: GridViewId;
@@ -39,6 +37,8 @@ export interface CalendarSurfaceProps {
   weekStartsOn?: 0 | 1;
   locale?: string;
   readOnly?: boolean;
+  /** The lanes view's people; also names the lane in announcements. */
+  lanes?: readonly Lane[];
   overlap?: OverlapMode;
   selectedId?: string | null;
   maxChipsPerDay?: number;
@@ -77,6 +77,31 @@ function useAnnouncer(): { text: string; announce: (text: string) => void } {
   return { text, announce };
 }
 
+/** A selection store fed by the `selectedId` property. */
+function useSelection(selectedId: string | null): SelectionStore {
+  const current = useRef(selectedId);
+  const told = useRef(selectedId);
+  const listeners = useRef(new Set<() => void>());
+  // Read during this render by items that draw anyway; the others are told after it.
+  current.current = selectedId;
+  const store = useMemo<SelectionStore>(
+    () => ({
+      get: () => current.current,
+      subscribe: (listener) => {
+        listeners.current.add(listener);
+        return () => listeners.current.delete(listener);
+      },
+    }),
+    [],
+  );
+  useLayoutEffect(() => {
+    if (told.current === selectedId) return;
+    told.current = selectedId;
+    for (const listener of listeners.current) listener();
+  }, [selectedId]);
+  return store;
+}
+
 export const keyboardHint =
   "Arrow keys move between time slots and events. Enter opens an event, or creates one in an empty slot; N creates. Alt (Option) with the arrow keys moves an event; add Shift to change when it ends.";
 export const readOnlyKeyboardHint = "Arrow keys move between time slots and events. Enter opens an event.";
@@ -84,7 +109,7 @@ export const readOnlyKeyboardHint = "Arrow keys move between time slots and even
 /** Every calendar view: picks the time grid, the month grid or the agenda, and provides the grid context. */
 export function CalendarSurface(props: CalendarSurfaceProps) {
   const {
-    view, range, timeZone, secondaryTimeZone = null, events, density, capabilities, colorFor, renderEventAction, onOpen,
+    view, range, timeZone, secondaryTimeZone = null, events, density, capabilities, colorFor, renderEventAction,
     onRangeChange, slotMinutes = 30, snapMinutes = 15, weekStartsOn = 1, locale = "en-US", readOnly = false, overlap = "columns",
     selectedId = null, maxChipsPerDay,
   } = props;
@@ -103,19 +128,66 @@ export function CalendarSurface(props: CalendarSurfaceProps) {
     [capabilities, readOnly],
   );
 
+  // The owner's handlers and the items are read when a wrapper runs, so the context (and every
+  // item under it) does not change when only a handler's identity does, as it does on each navigation.
+  const latest = useRef({ props, effectiveCapabilities });
+  latest.current = { props, effectiveCapabilities };
+  const byId = useMemo(() => new Map(events.map((e) => [e.id, e])), [events]);
+  const byIdRef = useRef(byId);
+  byIdRef.current = byId;
+
   const open = useCallback(
     (id: string) => {
-      onOpen?.(id);
+      const { props: p, effectiveCapabilities: caps } = latest.current;
+      const item = byIdRef.current.get(id);
+      if (item && caps(item).open) p.onOpen?.(id);
+      else announce(noDetailsText(item));
     },
-    [onOpen],
+    [announce],
   );
+  const settings = () => {
+    const p = latest.current.props;
+    return { timeZone: p.timeZone, locale: p.locale ?? "en-US", lanes: p.lanes ?? [] };
+  };
+  const create = useCallback(
+    (next: CreateRange, laneId?: string) => {
+      const p = latest.current.props;
+      if (p.readOnly || !p.onCreate) return;
+      p.onCreate(next, laneId);
+      announce(createdText(next, settings(), laneId));
+    },
+    [announce],
+  );
+  const move = useCallback(
+    (id: string, next: CreateRange, lane?: { laneId: string }) => {
+      const { props: p, effectiveCapabilities: caps } = latest.current;
+      const item = byIdRef.current.get(id);
+      if (p.readOnly || !p.onMove || (item && !caps(item).move)) return;
+      if (lane) p.onMove(id, next, lane);
+      else p.onMove(id, next);
+      announce(movedText(item, next, settings(), lane?.laneId));
+    },
+    [announce],
+  );
+  const resize = useCallback(
+    (id: string, next: CreateRange) => {
+      const { props: p, effectiveCapabilities: caps } = latest.current;
+      const item = byIdRef.current.get(id);
+      if (p.readOnly || !p.onResize || (item && !caps(item).resize)) return;
+      p.onResize(id, next);
+      announce(resizedText(item, next, settings()));
+    },
+    [announce],
+  );
+
+  const selection = useSelection(selectedId);
 
   const context = useMemo<GridContextValue>(
     () => ({
       timeZone, secondaryTimeZone, locale, density, hourHeight: densityMetrics[density].hourHeight, slotMinutes, snapMinutes,
-      colorFor, capabilities: effectiveCapabilities, renderEventAction, open, announce, hintId, selectedId,
+      colorFor, capabilities: effectiveCapabilities, renderEventAction, open, create, move, resize, announce, hintId, selection,
     }),
-    [timeZone, secondaryTimeZone, locale, density, slotMinutes, snapMinutes, colorFor, effectiveCapabilities, renderEventAction, open, announce, hintId, selectedId],
+    [timeZone, secondaryTimeZone, locale, density, slotMinutes, snapMinutes, colorFor, effectiveCapabilities, renderEventAction, open, create, move, resize, announce, hintId, selection],
   );
   const clock = useMemo(() => ({ nowMs, today }), [nowMs, today]);
 

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { Link } from "react-aria-components";
 import { useRouterState } from "@tanstack/react-router";
 import { findConferenceLink } from "@pellory/contract";
@@ -22,6 +22,8 @@ import { gridCapabilities, toGridItem, type GridEvent } from "./gridEvent";
 import { JoinButton } from "./JoinButton";
 import { useEventRange } from "../../data/events";
 import { openMeetingLink } from "./openLink";
+import type { CreateRange } from "./context";
+import { useGridWrites } from "./gridWrites";
 
 /** Whose calendars the views show and how, handed down by the signed-in app. */
 export interface CalendarScope {
@@ -118,13 +120,21 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
   const coarse = useCoarsePointer();
   const density = resolveDensity(densityPref, coarse);
 
+  // One grid item per event view while its calendar name, the principal and the user stay the same: the
+  // query cache hands back the same view objects for unchanged events, so the items (and the drawn blocks
+  // that depend on them) stay the same too.
+  const itemCache = useRef(new WeakMap<EventView, { key: string; item: GridEvent }>());
   const { items, views, joinLinks } = useMemo(() => {
     const byId = new Map<string, EventView>();
     const links = new Map<string, string>();
     const out: GridEvent[] = [];
     for (const v of slices.events) {
       if (hidden[v.calendarId]) continue;
-      const item = toGridItem(v, scope.calendarsById.get(v.calendarId), scope.principal.displayName, scope.me.user.id);
+      const calendar = scope.calendarsById.get(v.calendarId);
+      const key = `${calendar?.name ?? ""}\u0001${scope.principal.displayName}\u0001${scope.me.user.id}`;
+      const cached = itemCache.current.get(v);
+      const item = cached && cached.key === key ? cached.item : toGridItem(v, calendar, scope.principal.displayName, scope.me.user.id);
+      if (!cached || cached.item !== item) itemCache.current.set(v, { key, item });
       byId.set(item.id, v);
       if (v.redaction === "full" && !v.allDay && item.status !== "cancelled" && item.status !== "declined") {
         const link = findConferenceLink(v);
@@ -135,21 +145,30 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
     return { items: out, views: byId, joinLinks: links };
   }, [slices.events, hidden, scope.calendarsById, scope.principal.displayName, scope.me.user.id]);
 
-  const capabilities = useCallback((item: GridEvent) => gridCapabilities(views.get(item.id)), [views]);
+  // Both answer from the item's event view, which changes with the item; reading the newest map keeps
+  // them the same functions, so new data does not redraw items whose events did not change.
+  const loadedRef = useRef({ views, joinLinks });
+  loadedRef.current = { views, joinLinks };
+  const capabilities = useCallback((item: GridEvent) => gridCapabilities(loadedRef.current.views.get(item.id)), []);
   const colorFor = useCallback((item: GridEvent): ItemColour => ({ kind: "calendar", hue: scope.hues.get(item.calendarId) ?? "blue" }), [scope.hues]);
   const renderEventAction = useCallback(
     (item: GridEvent, placement: ItemPlacement) => {
-      const url = joinLinks.get(item.id);
+      const url = loadedRef.current.joinLinks.get(item.id);
       if (!url) return null;
       return (
         <JoinButton url={url} title={item.title} start={item.start} end={item.end} placement={placement}
           onJoin={(u) => void openMeetingLink(u)} />
       );
     },
-    [joinLinks],
+    [],
   );
 
   const onOpen = useCallback((id: string) => patchSearch({ e: id }), [patchSearch]);
+  // The new-event draft opens with the event form; until then a creation only closes the open event.
+  const onCreate = useCallback((_range: CreateRange) => patchSearch({ e: undefined }), [patchSearch]);
+  const write = useGridWrites({ principalId: scope.principal.userId, userZone: scope.timeZone, loaded: views, calendarsById: scope.calendarsById });
+  const onMove = useCallback((id: string, next: CreateRange) => write(id, next, "move"), [write]);
+  const onResize = useCallback((id: string, next: CreateRange) => write(id, next, "resize"), [write]);
   const onRangeChange = useCallback(
     (next: DateRange) => {
       if (view === "month") {
@@ -195,6 +214,9 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
           colorFor={colorFor}
           renderEventAction={renderEventAction}
           onOpen={onOpen}
+          onCreate={onCreate}
+          onMove={onMove}
+          onResize={onResize}
           onRangeChange={onRangeChange}
           slotMinutes={30}
           snapMinutes={15}

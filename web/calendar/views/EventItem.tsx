@@ -1,8 +1,8 @@
 import { memo, type CSSProperties } from "react";
-import { EventPill } from "../../design/ui/EventPill";
+import { PlainEventPill } from "../../design/ui/EventPill";
 import { Badge } from "../../design/ui/Badge";
 import { classNames } from "../../design/ui/classes";
-import { useGrid } from "./context";
+import { useGrid, useIsSelected } from "./context";
 import type { GridEvent } from "./gridEvent";
 import { itemDescription } from "./texts";
 
@@ -35,6 +35,7 @@ export const EventItem = memo(function EventItem({
       <Badge size="sm" variant="outline" className="ml-1">{item.status === "proposed" ? "Proposed" : "Tentative"}</Badge>
     ) : null;
   const action = grid.renderEventAction?.(item, placement);
+  const selected = useIsSelected(item.id);
   return (
     <div
       className={classNames("group absolute", movable && "cursor-grab", className)}
@@ -45,7 +46,7 @@ export const EventItem = memo(function EventItem({
       data-movable={movable ? "true" : "false"}
       data-calendar-id={item.calendarId}
     >
-      <EventPill
+      <PlainEventPill
         title={item.title}
         {...(timeLabel ? { timeLabel } : {})}
         {...(durationMinutes !== undefined ? { durationMinutes } : {})}
@@ -56,17 +57,14 @@ export const EventItem = memo(function EventItem({
         readOnly={item.readOnly}
         {...(item.proposedBy ? { proposedBy: item.proposedBy } : {})}
         layout={placement}
-        isSelected={grid.selectedId === item.id}
+        isSelected={selected}
         {...(placement === "block" && !compact && item.status === "tentative"
           ? { badge: <Badge size="sm" variant="outline">Tentative</Badge> }
           : {})}
-        excludeFromTabOrder={!tabbable}
+        {...(tabbable ? {} : { tabIndex: -1 })}
         aria-describedby={`${descriptionId} ${movable ? grid.hintId : ""}`.trim()}
         className={movable ? "cursor-grab" : undefined}
-        onPress={() => {
-          if (caps.open) grid.open(item.id);
-          else grid.announce(`No details available for ${item.visibility === "busy" ? "Busy" : item.title}`);
-        }}
+        onClick={() => grid.open(item.id)}
       />
       {statusBadge ? <span className="pointer-events-none absolute top-0.5 right-1">{statusBadge}</span> : null}
       {action ? <span className="absolute right-1 bottom-1">{action}</span> : null}

@@ -63,7 +63,7 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
   const title = label ?? monthTitle(`${month}-01`, grid.locale);
 
   return (
-    <div role="group" aria-label={title} data-testid="month-grid" className="flex h-full min-h-0 w-full flex-col bg-surface-0">
+    <div role="group" aria-label={title} data-testid="month-grid" className="month-grid flex h-full min-h-0 w-full flex-col bg-surface-0">
       <div aria-hidden className="grid shrink-0 grid-cols-7 border-b border-grid-line">
         {dates.slice(0, 7).map((d) => (
           <div key={d} className="py-1.5 text-center text-2xs font-medium tracking-wide text-fg-muted">
@@ -73,7 +73,7 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
       </div>
       <div ref={body} className="grid min-h-0 flex-1" style={{ gridTemplateRows: `repeat(${weeks}, minmax(0, 1fr))` }}>
         {layout.weeks.map((week) => (
-          <div key={week.weekIndex} className="relative grid grid-cols-7 border-b border-grid-line last:border-b-0 [break-inside:avoid]">
+          <div key={week.weekIndex} className="month-week relative grid grid-cols-7 border-b border-grid-line last:border-b-0 [break-inside:avoid]">
             {week.days.map((day) => {
               const inMonth = day.date.slice(0, 7) === month;
               const isToday = day.date === clock.today;

@@ -1,17 +1,18 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { AlertTriangle, ChevronsDownUp, ChevronsUpDown } from "lucide-react";
 import { Button as AriaButton } from "react-aria-components";
 import { classNames } from "../../design/ui/classes";
 import { stepRange } from "../time/views";
 import type { DateRange } from "../time/range";
-import type { OverlapMode } from "../layout/types";
+import type { DayLayout, OverlapMode } from "../layout/types";
 import { dayBounds } from "../layout/days";
 import { rangeTitle } from "../time/views";
 import { toAxisMinute, type TimeAxis } from "./axis";
 import { useGrid, useGridClock } from "./context";
+import { ScrollPager } from "./scrollPager";
 import { EventItem } from "./EventItem";
 import type { GridEvent } from "./gridEvent";
-import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type PaneModel } from "./timeGridModel";
+import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type AllDayChip, type PaneModel } from "./timeGridModel";
 import {
   compactRange, dayNumber, hourLabel, longDay, nowTime, secondaryLabel, shortWeekday, zoneShortName, plural,
 } from "./texts";
@@ -37,6 +38,15 @@ function isWeekend(date: string): boolean {
 
 function axisPx(minutes: number, hourHeight: number): number {
   return (minutes * hourHeight) / 60;
+}
+
+/**
+ * A length on the time axis in hours of `--hour-h` (the density's hour height on screen), so that
+ * printing changes the hour height alone and every row, block and label follows.
+ */
+function axisLen(minutes: number, extraPx = 0): string {
+  const hours = minutes / 60;
+  return extraPx === 0 ? `calc(var(--hour-h) * ${hours})` : `calc(var(--hour-h) * ${hours} + ${extraPx}px)`;
 }
 
 function clocksBadge(lengthMinutes: number): string | null {
@@ -65,16 +75,42 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     return built;
   }, [events, range, view, weekStartsOn, options]);
 
+  // The newest item of each id: cached pane layouts may hold an older object of an unchanged event.
+  const items = useMemo(() => new Map(events.map((e) => [e.id, e])), [events]);
   const rowCount = Math.max(...panes.map((p) => p.allDay.rowCount));
   const allDayHeight = allDayRowHeight(rowCount, expanded);
   const stickyHeight = HEADER_HEIGHT + allDayHeight;
 
   const scroller = useRef<HTMLDivElement>(null);
+  // Paging by horizontal scroll; the newest panes and handler are read when a gesture settles.
+  const latest = useRef({ panes, onRangeChange });
+  latest.current = { panes, onRangeChange };
+  const pagerRef = useRef<ScrollPager | null>(null);
+  pagerRef.current ??= new ScrollPager(
+    (direction) => {
+      const { panes: now, onRangeChange: change } = latest.current;
+      const target = now[direction < 0 ? 0 : 2];
+      if (change && target) change(target.range);
+    },
+    () => {
+      const el = scroller.current;
+      if (!el) return;
+      el.scrollTo({ left: el.clientWidth, behavior: "smooth" });
+    },
+    { onActive: (active) => scroller.current?.setAttribute("data-gesture", active ? "active" : "idle") },
+  );
+  const pager = pagerRef.current;
+  // Back to the middle pane after every range change, even when the scroller already seems there: the
+  // panes shift under it, and snapping would otherwise follow the old middle pane to the side. The width
+  // comes from the resize observer, so nothing here reads layout.
   const centre = useCallback(() => {
     const el = scroller.current;
-    if (el) el.scrollLeft = el.clientWidth;
-  }, []);
-  useLayoutEffect(centre, [centre, range.start, range.days]);
+    const w = pager.position.width;
+    if (!el || w <= 0) return;
+    el.scrollLeft = w;
+    pager.centred(w);
+  }, [pager]);
+  useLayoutEffect(() => centre(), [centre, range.start, range.days]);
   // Initial vertical position, once per surface (retried until the container has a size).
   const scrolledOnce = useRef(false);
   const scrollTries = useRef(0);
@@ -107,29 +143,21 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     const el = scroller.current;
     if (!el || typeof ResizeObserver === "undefined") return;
     const ro = new ResizeObserver(() => {
+      pager.measured(el.scrollLeft, el.clientWidth);
       centre();
       initialScroll.current();
     });
     ro.observe(el);
     return () => ro.disconnect();
-  }, [centre]);
+  }, [centre, pager]);
 
-  // Paging by horizontal scroll: act when it settles.
-  const settle = useRef<ReturnType<typeof setTimeout> | null>(null);
   const onScroll = useCallback(() => {
-    if (!onRangeChange) return;
-    if (settle.current) clearTimeout(settle.current);
-    settle.current = setTimeout(() => {
-      const el = scroller.current;
-      if (!el) return;
-      const w = el.clientWidth;
-      if (el.scrollLeft < w * 0.5) onRangeChange(panes[0]?.range as DateRange);
-      else if (el.scrollLeft > w * 1.5) onRangeChange(panes[2]?.range as DateRange);
-    }, 140);
-  }, [onRangeChange, panes]);
-  useEffect(() => () => {
-    if (settle.current) clearTimeout(settle.current);
-  }, []);
+    const el = scroller.current;
+    if (!el || !latest.current.onRangeChange) return;
+    pager.scrolled(el.scrollLeft, el.clientWidth);
+  }, [pager]);
+  const onInput = useCallback(() => pager.input(), [pager]);
+  useEffect(() => () => pager.cancel(), [pager]);
 
   const gridLabel = label ?? rangeTitle(range, grid.locale);
   const gutterWidth = grid.secondaryTimeZone ? "calc(var(--gutter-width) + 44px)" : "var(--gutter-width)";
@@ -138,17 +166,20 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     <div
       ref={scroller}
       onScroll={onScroll}
+      onWheel={onInput}
+      onTouchMove={onInput}
       data-testid="time-grid"
       className={classNames(
         "time-grid relative flex h-full min-h-0 w-full overflow-auto overscroll-contain bg-surface-0",
         onRangeChange && "snap-x snap-mandatory",
       )}
-      style={{ scrollPaddingTop: stickyHeight, "--gutter": gutterWidth } as CSSProperties}
+      style={{ scrollPaddingTop: stickyHeight, "--gutter": gutterWidth, "--hour-h": `${grid.hourHeight}px`, "--sticky-h": `${stickyHeight}px` } as CSSProperties}
     >
       {panes.map((pane, i) => (
         <Pane
           key={pane.range.start}
           pane={pane}
+          items={items}
           position={i === 1 ? "current" : i === 0 ? "previous" : "next"}
           label={i === 1 ? gridLabel : rangeTitle(pane.range, grid.locale)}
           allDayHeight={allDayHeight}
@@ -164,6 +195,7 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
 
 interface PaneProps {
   pane: PaneModel;
+  items: ReadonlyMap<string, GridEvent>;
   position: "previous" | "current" | "next";
   label: string;
   allDayHeight: number;
@@ -173,11 +205,14 @@ interface PaneProps {
   onExpand: () => void;
 }
 
-function Pane({ pane, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand }: PaneProps) {
+function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand }: PaneProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const inactive = position !== "current";
-  const bodyHeight = axisPx(pane.axis.length, grid.hourHeight);
+  // A pane that arrives off screen draws its events in a background render after the press has
+  // painted; by the time it is scrolled to, they are there.
+  const settled = useDeferredValue(true, false);
+  const drawEvents = !inactive || settled;
   const n = pane.columns.length;
   const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
   const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
@@ -236,22 +271,45 @@ function Pane({ pane, position, label, allDayHeight, rowCount, expanded, onToggl
             );
           })}
         </div>
-        <AllDayRow pane={pane} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} />
+        <AllDayRow pane={pane} items={items} drawEvents={drawEvents} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} />
       </div>
-      <div className="relative grid shrink-0" style={{ gridTemplateColumns: colTemplate, height: bodyHeight }}>
+      <div
+        className="pane-body relative grid shrink-0"
+        style={{ gridTemplateColumns: colTemplate, height: axisLen(pane.axis.length), "--axis-hours": pane.axis.length / 60 } as CSSProperties}
+      >
         <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
         {pane.columns.map((col) => (
-          <Column key={col.key} pane={pane} index={col.index} interactive={!inactive} />
+          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={drawEvents} />
         ))}
       </div>
     </section>
   );
 }
 
+/** One all-day chip; like the blocks, it draws again only when its placement or its item changed. */
+const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; item: GridEvent; columns: number }) {
+  return (
+    <EventItem
+      item={item}
+      placement="chip"
+      eventKey={chip.key}
+      column={chip.startColumn}
+      wideChip={chip.spanColumns >= 2}
+      style={{
+        top: 3 + chip.row * ROW,
+        left: `calc(${(chip.startColumn / n) * 100}% + 2px)`,
+        width: `calc(${(chip.spanColumns / n) * 100}% - 4px)`,
+        height: 24,
+      }}
+    />
+  );
+});
+
 function AllDayRow({
-  pane, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive,
+  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive,
 }: {
-  pane: PaneModel; height: number; rowCount: number; expanded: boolean; onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean;
+  pane: PaneModel; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; height: number; rowCount: number; expanded: boolean;
+  onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean;
 }) {
   const grid = useGrid();
   const n = pane.columns.length;
@@ -281,25 +339,11 @@ function AllDayRow({
             style={{ left: `${(c.index / n) * 100}%`, width: `${100 / n}%` }}
           />
         ))}
-        {pane.allDay.chips
-          .filter((chip) => chip.row < shown)
-          .map((chip) => (
-            <EventItem
-              key={chip.key}
-              item={chip.event}
-              placement="chip"
-              eventKey={chip.key}
-              column={chip.startColumn}
-              tabbable={interactive}
-              wideChip={chip.spanColumns >= 2}
-              style={{
-                top: 3 + chip.row * ROW,
-                left: `calc(${(chip.startColumn / n) * 100}% + 2px)`,
-                width: `calc(${(chip.spanColumns / n) * 100}% - 4px)`,
-                height: 24,
-              }}
-            />
-          ))}
+        {drawEvents
+          ? pane.allDay.chips
+              .filter((chip) => chip.row < shown)
+              .map((chip) => <Chip key={chip.key} chip={chip} item={items.get(chip.event.id) ?? chip.event} columns={n} />)
+          : null}
         {collapsed
           ? hidden.map((count, c) =>
               count > 0 ? (
@@ -336,14 +380,19 @@ function Gutter({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
     const changed = previousOffset !== null && previousOffset !== offsetName;
     previousOffset = offsetName;
     if (!(slot.start > axis.start && slot.start < axis.end)) return null;
-    if (nowAxis !== null && Math.abs(nowAxis - slot.start) <= 14) return null;
+    // Beside the now line's own label the hour label would collide; on paper the now line is gone.
+    const nearNow = nowAxis !== null && Math.abs(nowAxis - slot.start) <= 14;
     const next = axis.slots[i + 1];
     const showZone = slot.repeated || Boolean(next?.repeated) || changed;
     return (
       <div
         key={`${slot.hour}${slot.repeated ? "r" : ""}`}
-        className={classNames("absolute right-2 -translate-y-1/2 text-right text-2xs leading-none tabular", slot.repeated ? "text-warn" : "text-fg-subtle")}
-        style={{ top: axisPx(slot.start - axis.start, grid.hourHeight) }}
+        className={classNames(
+          "absolute right-2 -translate-y-1/2 text-right text-2xs leading-none tabular",
+          slot.repeated ? "text-warn" : "text-fg-subtle",
+          nearNow && "hidden print:block",
+        )}
+        style={{ top: axisLen(slot.start - axis.start) }}
         data-hour={slot.hour}
         data-repeated={slot.repeated || undefined}
       >
@@ -360,7 +409,7 @@ function Gutter({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
       {nowAxis !== null ? (
         <div
           className="absolute right-1 z-(--z-now-line) -translate-y-1/2 rounded-pill-sm bg-danger-solid px-1 text-2xs font-semibold text-on-danger-solid tabular"
-          style={{ top: axisPx(nowAxis - axis.start, grid.hourHeight) }}
+          style={{ top: axisLen(nowAxis - axis.start) }}
           data-testid="now-label"
         >
           {nowTime(clock.nowMs, grid.timeZone, grid.locale)}
@@ -402,7 +451,37 @@ const gapTitles = {
   absent: "Repeated hour on another day (daylight saving time ends)",
 } as const;
 
-function Column({ pane, index, interactive }: { pane: PaneModel; index: number; interactive: boolean }) {
+/**
+ * One timed event of a column. Its inputs are the cached layout's objects, so a pane whose events
+ * did not change renders none of its blocks again (paging, refetches with the same data).
+ */
+const Block = memo(function Block({ placement: p, item, axis, date, windowStart, column }: {
+  placement: DayLayout<GridEvent>["events"][number]; item: GridEvent; axis: TimeAxis; date: string; windowStart: number; column: number;
+}) {
+  const grid = useGrid();
+  const startAxis = toAxisMinute(axis, date, windowStart + p.topMinutes);
+  const endAxis = toAxisMinute(axis, date, windowStart + p.topMinutes + p.heightMinutes);
+  const minutes = p.endMinute - p.startMinute;
+  return (
+    <EventItem
+      item={item}
+      placement="block"
+      eventKey={p.key}
+      column={column}
+      timeLabel={compactRange(Date.parse(p.event.start), Date.parse(p.event.end), grid.timeZone, grid.locale)}
+      durationMinutes={minutes < 45 ? Math.min(44, minutes) : Math.max(45, minutes)}
+      style={{
+        top: axisLen(startAxis - axis.start, 1),
+        height: axisLen(Math.max(0, endAxis - startAxis), -2),
+        left: `calc(${p.leftFraction * 100}% + 2px)`,
+        width: `calc(${p.widthFraction * 100}% - 5px)`,
+        zIndex: 1 + Math.round(p.cascadeOffset * 20),
+      }}
+    />
+  );
+});
+
+function Column({ pane, index, items, drawEvents }: { pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean }) {
   const grid = useGrid();
   const clock = useGridClock();
   const col = pane.columns[index];
@@ -422,7 +501,6 @@ function Column({ pane, index, interactive }: { pane: PaneModel; index: number; 
           ? `, ${after} later outside the visible hours`
           : "";
   const nowAxis = isToday ? nowAxisMinute(axis, clock, grid.timeZone, [col.date]) : null;
-  const hourPx = grid.hourHeight;
   const prevDate = pane.columns[index - 1]?.date;
   return (
     <div
@@ -438,8 +516,8 @@ function Column({ pane, index, interactive }: { pane: PaneModel; index: number; 
       style={
         axis.identity
           ? {
-              backgroundImage: `repeating-linear-gradient(to bottom, var(--color-grid-line) 0 1px, transparent 1px ${hourPx}px)`,
-              backgroundPositionY: `${-axisPx(axis.start % 60, hourPx)}px`,
+              backgroundImage: "repeating-linear-gradient(to bottom, var(--color-grid-line) 0 1px, transparent 1px var(--hour-h))",
+              backgroundPositionY: axisLen(-(axis.start % 60)),
             }
           : undefined
       }
@@ -448,7 +526,7 @@ function Column({ pane, index, interactive }: { pane: PaneModel; index: number; 
         ? axis.slots
             .filter((s) => s.start >= axis.start && s.start < axis.end)
             .map((s) => (
-              <div key={`l${s.hour}${s.repeated ? "r" : ""}`} aria-hidden className="absolute inset-x-0 h-px bg-grid-line" style={{ top: axisPx(s.start - axis.start, hourPx) }} />
+              <div key={`l${s.hour}${s.repeated ? "r" : ""}`} aria-hidden className="absolute inset-x-0 h-px bg-grid-line" style={{ top: axisLen(s.start - axis.start) }} />
             ))
         : null}
       {(mapping?.gaps ?? []).map((gap) => {
@@ -462,7 +540,7 @@ function Column({ pane, index, interactive }: { pane: PaneModel; index: number; 
             title={gapTitles[gap.kind]}
             data-gap={gap.kind}
             className="hatch absolute inset-x-0 flex items-center justify-center overflow-hidden bg-surface-sunken text-2xs text-fg-muted"
-            style={{ top: axisPx(top - axis.start, hourPx), height: axisPx(bottom - top, hourPx) }}
+            style={{ top: axisLen(top - axis.start), height: axisLen(bottom - top) }}
           >
             {gap.kind === "skipped" && gap.end - gap.start >= 30 ? <span>{title}</span> : null}
           </div>
@@ -470,40 +548,17 @@ function Column({ pane, index, interactive }: { pane: PaneModel; index: number; 
       })}
       {before > 0 ? <span className="absolute top-0.5 right-1 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↑ {before}</span> : null}
       {after > 0 ? <span className="absolute right-1 bottom-0.5 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↓ {after}</span> : null}
-      {layout.events.map((p) => {
-        const startAxis = toAxisMinute(axis, col.date, layout.window.startMinute + p.topMinutes);
-        const endAxis = toAxisMinute(axis, col.date, layout.window.startMinute + p.topMinutes + p.heightMinutes);
-        const top = axisPx(startAxis - axis.start, hourPx);
-        const height = Math.max(0, axisPx(endAxis - startAxis, hourPx));
-        const minutes = p.endMinute - p.startMinute;
-        const startMs = Date.parse(p.event.start);
-        const endMs = Date.parse(p.event.end);
-        return (
-          <EventItem
-            key={p.key}
-            item={p.event}
-            placement="block"
-            eventKey={p.key}
-            column={index}
-            tabbable={interactive}
-            timeLabel={compactRange(startMs, endMs, grid.timeZone, grid.locale)}
-            durationMinutes={minutes < 45 ? Math.min(44, minutes) : Math.max(45, minutes)}
-            style={{
-              top: top + 1,
-              height: Math.max(0, height - 2),
-              left: `calc(${p.leftFraction * 100}% + 2px)`,
-              width: `calc(${p.widthFraction * 100}% - 5px)`,
-              zIndex: 1 + Math.round(p.cascadeOffset * 20),
-            }}
-          />
-        );
-      })}
+      {drawEvents
+        ? layout.events.map((p) => (
+            <Block key={p.key} placement={p} item={items.get(p.event.id) ?? p.event} axis={axis} date={col.date} windowStart={layout.window.startMinute} column={index} />
+          ))
+        : null}
       {nowAxis !== null ? (
         <div
           aria-hidden
           data-testid="now-line"
           className="pointer-events-none absolute inset-x-0 z-(--z-now-line) h-0.5 bg-now-line"
-          style={{ top: axisPx(nowAxis - axis.start, hourPx) }}
+          style={{ top: axisLen(nowAxis - axis.start) }}
         />
       ) : null}
     </div>

@@ -1,4 +1,4 @@
-import { createContext, useContext, type ReactNode } from "react";
+import { createContext, useContext, useSyncExternalStore, type ReactNode } from "react";
 import type { Density } from "../../design/tokens/density";
 import type { PaletteHue } from "../../design/tokens/palette";
 import type { GridCapabilities, GridEvent } from "./gridEvent";
@@ -9,6 +9,18 @@ export interface ItemColour {
   kind: "calendar" | "person";
   hue: PaletteHue;
   fill?: 1 | 2 | 3;
+}
+
+export interface CreateRange {
+  start: string;
+  end: string;
+  allDay: boolean;
+}
+
+/** The selected item's id, read per item so a new selection redraws two items, not all. */
+export interface SelectionStore {
+  get: () => string | null;
+  subscribe: (listener: () => void) => () => void;
 }
 
 export interface GridContextValue {
@@ -22,10 +34,15 @@ export interface GridContextValue {
   colorFor: (item: GridEvent) => ItemColour;
   capabilities: (item: GridEvent) => GridCapabilities;
   renderEventAction: ((item: GridEvent, placement: ItemPlacement) => ReactNode) | undefined;
+  /** Opens an item, or announces that it has no details when it cannot be opened. */
   open: (id: string) => void;
+  /** Creation, moving and resizing for the interaction layer: each checks what is allowed, calls the owner and announces the result. */
+  create: (range: CreateRange, laneId?: string) => void;
+  move: (id: string, range: CreateRange, lane?: { laneId: string }) => void;
+  resize: (id: string, range: CreateRange) => void;
   announce: (text: string) => void;
   hintId: string;
-  selectedId: string | null;
+  selection: SelectionStore;
 }
 
 export interface GridClock {
@@ -46,4 +63,9 @@ export function useGridClock(): GridClock {
   const value = useContext(ClockContext);
   if (!value) throw new Error("Calendar grid components must be rendered inside <CalendarGrid>");
   return value;
+}
+
+export function useIsSelected(id: string): boolean {
+  const { selection } = useGrid();
+  return useSyncExternalStore(selection.subscribe, () => selection.get() === id, () => selection.get() === id);
 }

@@ -29,14 +29,28 @@ function hex8(n: number): string {
   return (n >>> 0).toString(16).padStart(8, "0");
 }
 
+// Items are not changed once built, so each one's hashes are computed once (three panes
+// fingerprint the same items on every render).
+const eventHashes = new WeakMap<GridEvent, { high: number; low: number }>();
+const detailHashes = new WeakMap<GridEvent, number>();
+
+function eventHash(e: GridEvent): { high: number; low: number } {
+  let h = eventHashes.get(e);
+  if (!h) {
+    h = cyrb53Parts(
+      [e.id, e.calendarId, e.principalId, e.start, e.end, e.allDay ? "1" : "0", e.title, e.status, e.visibility,
+        e.readOnly ? "1" : "0", e.recurrenceMasterId ?? ""].join(SEP),
+    );
+    eventHashes.set(e, h);
+  }
+  return h;
+}
+
 export function eventsFingerprint(events: readonly GridEvent[]): string {
   let low = 0;
   let high = 0;
   for (const e of events) {
-    const h = cyrb53Parts(
-      [e.id, e.calendarId, e.principalId, e.start, e.end, e.allDay ? "1" : "0", e.title, e.status, e.visibility,
-        e.readOnly ? "1" : "0", e.recurrenceMasterId ?? ""].join(SEP),
-    );
+    const h = eventHash(e);
     low = (low + h.low) >>> 0;
     high = (high + h.high + 0x9e3779b9) >>> 0;
   }
@@ -49,7 +63,12 @@ export function detailFingerprint(events: readonly GridEvent[]): string {
   let sum = 0;
   for (const e of events) {
     if (!e.location && !e.proposedBy && !e.calendarName && !e.principalName) continue;
-    sum = (sum + cyrb53([e.id, e.location ?? "", e.proposedBy ?? "", e.calendarName ?? "", e.principalName ?? ""].join(SEP))) % MAX_SAFE;
+    let h = detailHashes.get(e);
+    if (h === undefined) {
+      h = cyrb53([e.id, e.location ?? "", e.proposedBy ?? "", e.calendarName ?? "", e.principalName ?? ""].join(SEP));
+      detailHashes.set(e, h);
+    }
+    sum = (sum + h) % MAX_SAFE;
   }
   return sum.toString(36);
 }

@@ -18,3 +18,4 @@ export {
   type WriteResultOut, type WriteKind, type WriteContext,
 } from "./writes";
 export { useCreateEvent, useMoveEvent, useResizeEvent, useUpdateEvent, useDeleteEvent, useUndoMutation } from "./hooks";
+export { boundWeekSlices, idleWeekSliceLimit } from "./weekCap";

@@ -6,6 +6,7 @@ import type { AppConfig } from "../../host/config";
 import { frameworkBridge } from "../../host/framework";
 import { isShell } from "../../host/hostKind";
 import { readSessionToken } from "../session/token";
+import { boundWeekSlices } from "../events";
 
 export interface AppServices {
   config: AppConfig;
@@ -33,6 +34,8 @@ export function createServices(config: AppConfig, options: ServiceOptions = {}):
 
   const client = createApiClient({ baseUrl: config.apiBaseUrl, fetch: wrapped, ...(getToken ? { getToken } : {}) });
   const queryClient = options.queryClient ?? createQueryClient({ defaultOptions: { queries: { gcTime: queryGcTimeMs } } });
+  // Week slices stay for the offline cache, but only so many that no screen shows.
+  boundWeekSlices(queryClient);
 
   let auth: Promise<PelloryAuthClient> | null = null;
   const authClient = () => {

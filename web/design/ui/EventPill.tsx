@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from "react";
+import type { ButtonHTMLAttributes, CSSProperties, ReactNode } from "react";
 import { Clock, EyeOff, Lock } from "lucide-react";
 import { Button as AriaButton, type ButtonProps as AriaButtonProps } from "react-aria-components";
 import type { PaletteHue } from "../tokens/palette";
@@ -7,22 +7,7 @@ import { eventAccessibleLabel, eventStatusText, eventTitle, type EventStatus, ty
 
 export type { EventStatus, EventVisibility } from "./eventPillText";
 
-export interface EventPillProps extends Omit<AriaButtonProps, "children" | "style"> {
-  title: string;
-  timeLabel?: string;
-  durationMinutes?: number;
-  location?: string;
-  hue?: PaletteHue;
-  personHue?: PaletteHue;
-  personFill?: 1 | 2 | 3;
-  status?: EventStatus;
-  visibility?: EventVisibility;
-  readOnly?: boolean;
-  proposedBy?: string;
-  layout?: "block" | "chip";
-  isSelected?: boolean;
-  badge?: ReactNode;
-  badgeRow?: boolean;
+export interface EventPillProps extends Omit<AriaButtonProps, "children" | "style">, EventPillLook {
   style?: CSSProperties;
 }
 
@@ -59,26 +44,45 @@ function statusLook(status: EventStatus, hasPersonHue: boolean): string {
   }
 }
 
-export function EventPill({
-  title,
-  timeLabel,
-  durationMinutes,
-  location,
-  hue,
-  personHue,
-  personFill = 1,
-  status = "confirmed",
-  visibility = "full",
-  readOnly = false,
-  proposedBy,
-  layout = "block",
-  isSelected = false,
-  badge,
-  badgeRow = true,
-  style,
-  className,
-  ...props
-}: EventPillProps) {
+/** What an event pill shows and says, apart from the element that carries it. */
+export interface EventPillLook {
+  title: string;
+  timeLabel?: string | undefined;
+  durationMinutes?: number | undefined;
+  location?: string | undefined;
+  hue?: PaletteHue | undefined;
+  personHue?: PaletteHue | undefined;
+  personFill?: 1 | 2 | 3 | undefined;
+  status?: EventStatus | undefined;
+  visibility?: EventVisibility | undefined;
+  readOnly?: boolean | undefined;
+  proposedBy?: string | undefined;
+  layout?: "block" | "chip" | undefined;
+  isSelected?: boolean | undefined;
+  badge?: ReactNode;
+  badgeRow?: boolean | undefined;
+}
+
+/**
+ * The hover and focus-visible selectors of a pill: the React Aria button reports its states as data
+ * attributes, a plain button through the browser's own pseudo-classes.
+ */
+const stateSelectors = {
+  aria: {
+    hovered: "data-hovered:[filter:brightness(var(--pill-hover-brightness))]",
+    focus: "data-focus-visible:outline-2 data-focus-visible:outline-solid data-focus-visible:outline-ring data-focus-visible:outline-offset-1",
+  },
+  native: {
+    hovered: "hover:[filter:brightness(var(--pill-hover-brightness))]",
+    focus: "focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-ring focus-visible:outline-offset-1",
+  },
+} as const;
+
+function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
+  const {
+    title, timeLabel, durationMinutes, location, hue, personHue, personFill = 1, status = "confirmed", visibility = "full",
+    readOnly = false, proposedBy, layout = "block", isSelected = false, badge, badgeRow = true,
+  } = look;
   const busy = visibility === "busy";
   const text = { title, timeLabel, status, visibility, readOnly, proposedBy };
   const label = eventAccessibleLabel(text);
@@ -141,40 +145,87 @@ export function EventPill({
     );
   }
 
+  return {
+    label,
+    attributes: {
+      "data-cal-hue": personHue ? undefined : hue,
+      "data-person-hue": personHue,
+      "data-status": status,
+      "data-visibility": visibility,
+      "data-readonly": readOnly || undefined,
+      "data-selected": isSelected || undefined,
+    },
+    className: classNames(
+      "@container relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
+      colourVariables(busy, personHue, personFill),
+      mutedText,
+      statusLook(status, Boolean(personHue)),
+      busy && "hatch",
+      layout === "chip"
+        ? "h-6 items-center rounded-pill-sm px-1.5 text-xs"
+        : classNames(
+            "h-full rounded-pill px-(--pill-pad-x) py-(--pill-pad-y) text-(length:--pill-text) leading-tight",
+            compact ? "items-center" : "items-start",
+          ),
+      stateSelectors[states].hovered,
+      stateSelectors[states].focus,
+      isSelected && "outline-2 outline-solid outline-ring outline-offset-1",
+      transitionLook,
+    ),
+    children: (
+      <>
+        {body} {hiddenStatus}
+      </>
+    ),
+  };
+}
+
+export function EventPill({
+  title, timeLabel, durationMinutes, location, hue, personHue, personFill, status, visibility, readOnly, proposedBy, layout, isSelected, badge,
+  badgeRow, style, className, ...props
+}: EventPillProps) {
+  const parts = pillParts(
+    { title, timeLabel, durationMinutes, location, hue, personHue, personFill, status, visibility, readOnly, proposedBy, layout, isSelected, badge, badgeRow },
+    "aria",
+  );
   return (
     <AriaButton
       {...props}
-      aria-label={props["aria-label"] ?? label ?? undefined}
+      aria-label={props["aria-label"] ?? parts.label ?? undefined}
       aria-current={props["aria-current"] ?? (isSelected ? true : undefined)}
-      data-cal-hue={personHue ? undefined : hue}
-      data-person-hue={personHue}
-      data-status={status}
-      data-visibility={visibility}
-      data-readonly={readOnly || undefined}
-      data-selected={isSelected || undefined}
+      {...parts.attributes}
       style={style}
-      className={withClassName(
-        classNames(
-          "@container relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
-          colourVariables(busy, personHue, personFill),
-          mutedText,
-          statusLook(status, Boolean(personHue)),
-          busy && "hatch",
-          layout === "chip"
-            ? "h-6 items-center rounded-pill-sm px-1.5 text-xs"
-            : classNames(
-                "h-full rounded-pill px-(--pill-pad-x) py-(--pill-pad-y) text-(length:--pill-text) leading-tight",
-                compact ? "items-center" : "items-start",
-              ),
-          "data-hovered:[filter:brightness(var(--pill-hover-brightness))]",
-          "data-focus-visible:outline-2 data-focus-visible:outline-solid data-focus-visible:outline-ring data-focus-visible:outline-offset-1",
-          isSelected && "outline-2 outline-solid outline-ring outline-offset-1",
-          transitionLook,
-        ),
-        className,
-      )}
+      className={withClassName(parts.className, className)}
     >
-      {body} {hiddenStatus}
+      {parts.children}
     </AriaButton>
+  );
+}
+
+export interface PlainEventPillProps extends EventPillLook, Omit<ButtonHTMLAttributes<HTMLButtonElement>, "title" | "children" | "type"> {}
+
+/**
+ * The same pill as a plain button, for views that draw thousands of them: no per-pill press,
+ * hover or focus machinery, the browser's own button behaviour and states instead.
+ */
+export function PlainEventPill({
+  title, timeLabel, durationMinutes, location, hue, personHue, personFill, status, visibility, readOnly, proposedBy, layout, isSelected, badge,
+  badgeRow, className, ...props
+}: PlainEventPillProps) {
+  const parts = pillParts(
+    { title, timeLabel, durationMinutes, location, hue, personHue, personFill, status, visibility, readOnly, proposedBy, layout, isSelected, badge, badgeRow },
+    "native",
+  );
+  return (
+    <button
+      type="button"
+      {...props}
+      aria-label={props["aria-label"] ?? parts.label ?? undefined}
+      aria-current={props["aria-current"] ?? (isSelected ? true : undefined)}
+      {...parts.attributes}
+      className={classNames(parts.className, className)}
+    >
+      {parts.children}
+    </button>
   );
 }

@@ -1,8 +1,8 @@
-// Renders a week with 2,000 events and a month with 5,000 in Debian's Chromium, with the
+// Renders a week with 200 and with 2,000 events and a month with 5,000 in Debian's Chromium, with the
 // grid views and with the reference calendar library, and prints time to first render, the
 // page's main-thread CPU time (load, render, scroll) and scroll frame times (medians of
 // several page loads). Run from web/:
-//   npx tsx calendar/views/bench/grid-bench.ts [--runs N] [--view week|month] [--lib pellory|reference]
+//   npx tsx calendar/views/bench/grid-bench.ts [--runs N] [--view week|month] [--n 200|2000|5000] [--lib pellory|reference]
 import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 
 const runsArg = process.argv.indexOf("--runs");
@@ -14,10 +14,12 @@ function option(name: string): string | undefined {
 // --view and --lib narrow the run to one case or one library while working on it.
 const onlyView = option("view");
 const onlyLib = option("lib");
+const onlyN = option("n");
 const cases = ([
+  { view: "week", n: 200 },
   { view: "week", n: 2000 },
   { view: "month", n: 5000 },
-] as const).filter((c) => !onlyView || c.view === onlyView);
+] as const).filter((c) => (!onlyView || c.view === onlyView) && (!onlyN || String(c.n) === onlyN));
 const libs = (["pellory", "reference"] as const).filter((l) => !onlyLib || l === onlyLib);
 
 function median(values: number[]): number {

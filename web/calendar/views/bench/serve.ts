@@ -9,6 +9,7 @@ import tailwindcss from "@tailwindcss/vite";
 
 const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
 const page = fileURLToPath(new URL("./index.html", import.meta.url));
+const pagingPage = fileURLToPath(new URL("./paging.html", import.meta.url));
 const outDir = "/tmp/pellory-grid-bench";
 
 /** `minify: false` keeps function names readable in profiles. */
@@ -18,13 +19,15 @@ export async function buildBenchPage({ minify = true }: { minify?: boolean } = {
     configFile: false,
     logLevel: "warn",
     plugins: [react(), tailwindcss()],
-    build: { outDir, emptyOutDir: true, target: "es2022", minify, chunkSizeWarningLimit: 4096, rolldownOptions: { input: { bench: page } } },
+    build: { outDir, emptyOutDir: true, target: "es2022", minify, chunkSizeWarningLimit: 4096, rolldownOptions: { input: { bench: page, paging: pagingPage } } },
   });
 }
 
 export interface BenchServer {
-  /** Address of the benchmark page. */
+  /** Address of the first-render benchmark page. */
   url: string;
+  /** Address of the paging benchmark page. */
+  pagingUrl: string;
   close: () => Promise<void>;
 }
 
@@ -40,6 +43,7 @@ export async function serveBenchPage(): Promise<BenchServer> {
   if (!address) throw new Error("preview server has no address");
   return {
     url: new URL("calendar/views/bench/index.html", address).href,
+    pagingUrl: new URL("calendar/views/bench/paging.html", address).href,
     close: () => new Promise<void>((resolve) => server.httpServer.close(() => resolve())),
   };
 }
