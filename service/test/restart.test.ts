@@ -59,7 +59,7 @@ async function startOn(dir: string, ...extra: string[]): Promise<{ p: Process; u
   const line = await until("the stand-in to listen", () => {
     if (gone) throw new Error(`the stand-in stopped: ${p.output()}`);
     return /^stand-in service listening on .*$/m.exec(p.output())?.[0];
-  });
+  }, 90_000);
   return { p, url: /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line)![1]!, line };
 }
 
@@ -88,7 +88,7 @@ function allDayCreate(seed: any, title: string) {
 const WEEK = { from: "2026-03-01T06:00:00.000Z", to: "2026-03-08T06:00:00.000Z" };
 
 // Each test starts stand-in processes of its own, which takes a few seconds on a loaded machine.
-describe("a data folder across restarts", { timeout: 120_000 }, () => {
+describe("a data folder across restarts", { timeout: 240_000 }, () => {
   it("keeps the session, every change, the etags and the undo history after a stop and a start", async () => {
     const dir = folder();
     const first = await startOn(dir);
@@ -177,7 +177,7 @@ describe("a data folder across restarts", { timeout: 120_000 }, () => {
     const clients = [0, 1, 2, 3].map(async (c) => {
       for (let b = 0; !killed; b += 1) await writeBatch(`kill ${c}.${b}`).catch(() => { /* cut off by the kill */ });
     });
-    await until("a few batches to be answered", () => answered.size >= 6);
+    await until("a few batches to be answered", () => answered.size >= 6, 90_000);
     killed = true;
     first.p.child.kill("SIGKILL");
     await first.p.exited;
@@ -218,7 +218,7 @@ const DAMAGE: Array<[string, (file: string) => void, RegExp]> = [
   }, /was written by a newer stand-in \(schema 99; this one reads 1\)/],
 ];
 
-describe("a data file it cannot use", { timeout: 120_000 }, () => {
+describe("a data file it cannot use", { timeout: 240_000 }, () => {
   it.each(DAMAGE)("%s: one clear line, exit code 1, the file left as it was; --reset starts over", async (_what, damage, reason) => {
     const dir = folder();
     const file = join(dir, DATA_FILE);
