@@ -70,6 +70,15 @@ async function stop(p: Process, signal: NodeJS.Signals): Promise<number | null> 
 
 const uuid = () => crypto.randomUUID();
 
+/** A stand-in on a fresh data folder, a session of Alex's and the seed's ids. */
+async function signedInOnNewFolder() {
+  const dir = folder();
+  const first = await startOn(dir);
+  const token = await tokenFor(first.url);
+  const seed = await control(first.url, "seed", undefined, "GET");
+  return { dir, first, token, seed, alex: seed.users.alex.id as string };
+}
+
 /** Several calls in one tRPC request, as the web client batches them. */
 function batch(base: string, token: string, calls: ReadonlyArray<readonly [string, unknown]>): Promise<Response> {
   return fetch(`${base}/api/trpc/${calls.map(([p]) => p).join(",")}?batch=1`, {
@@ -90,16 +99,9 @@ const WEEK = { from: "2026-03-01T06:00:00.000Z", to: "2026-03-08T06:00:00.000Z" 
 // Each test starts stand-in processes of its own, which takes a few seconds on a loaded machine.
 describe("a data folder across restarts", { timeout: 240_000 }, () => {
   it("keeps the session, every change, the etags and the undo history after a stop and a start", async () => {
-    const dir = folder();
-    const first = await startOn(dir);
+    const { dir, first, token, seed, alex } = await signedInOnNewFolder();
     expect(first.line).toContain(`data in ${join(dir, DATA_FILE)} (seeded now)`);
-    const token = await tokenFor(first.url);
-    const seed = await control(first.url, "seed", undefined, "GET");
-    const alex = seed.users.alex.id;
-    const create = {
-      principalId: alex, clientRequestId: uuid(), calendarId: seed.calendars.personal,
-      draft: { title: "Kept across restarts", start: { date: "2026-03-05" }, end: { date: "2026-03-06" } },
-    };
+    const create = allDayCreate(seed, "Kept across restarts");
     const created = data(await mutate(first.url, "write.create", create, token));
     const lunch = data(await query(first.url, "events.week", { principalId: alex, ...WEEK }, token)).find((v: any) => v.title === "Lunch with Sam");
     data(await mutate(first.url, "write.update", {
@@ -136,11 +138,7 @@ describe("a data folder across restarts", { timeout: 240_000 }, () => {
   });
 
   it("keeps none of a batch of writes that a kill cut off halfway", async () => {
-    const dir = folder();
-    const first = await startOn(dir);
-    const token = await tokenFor(first.url);
-    const seed = await control(first.url, "seed", undefined, "GET");
-    const alex = seed.users.alex.id;
+    const { dir, first, token, seed, alex } = await signedInOnNewFolder();
     const lunch = data(await query(first.url, "events.week", { principalId: alex, ...WEEK }, token)).find((v: any) => v.title === "Lunch with Sam");
     // The process dies at the batch's middle call, once the creates around it have run and before the answer leaves.
     await control(first.url, "faults", { target: "write.delete", kill: true, times: 1 });
@@ -159,11 +157,7 @@ describe("a data folder across restarts", { timeout: 240_000 }, () => {
   });
 
   it("keeps every answered batch of writes whole after a kill, and no batch in part", async () => {
-    const dir = folder();
-    const first = await startOn(dir);
-    const token = await tokenFor(first.url);
-    const seed = await control(first.url, "seed", undefined, "GET");
-    const alex = seed.users.alex.id;
+    const { dir, first, token, seed, alex } = await signedInOnNewFolder();
     const SIZE = 40;
     const answered = new Set<string>();
     let killed = false;
