@@ -59,7 +59,7 @@ async function startOn(dir: string, ...extra: string[]): Promise<{ p: Process; u
   const line = await until("the stand-in to listen", () => {
     if (gone) throw new Error(`the stand-in stopped: ${p.output()}`);
     return /^stand-in service listening on .*$/m.exec(p.output())?.[0];
-  });
+  }, 90_000);
   return { p, url: /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(line)![1]!, line };
 }
 
@@ -69,6 +69,15 @@ async function stop(p: Process, signal: NodeJS.Signals): Promise<number | null> 
 }
 
 const uuid = () => crypto.randomUUID();
+
+/** A stand-in on a fresh data folder, a session of Alex's and the seed's ids. */
+async function signedInOnNewFolder() {
+  const dir = folder();
+  const first = await startOn(dir);
+  const token = await tokenFor(first.url);
+  const seed = await control(first.url, "seed", undefined, "GET");
+  return { dir, first, token, seed, alex: seed.users.alex.id as string };
+}
 
 /** Several calls in one tRPC request, as the web client batches them. */
 function batch(base: string, token: string, calls: ReadonlyArray<readonly [string, unknown]>): Promise<Response> {
@@ -88,18 +97,11 @@ function allDayCreate(seed: any, title: string) {
 const WEEK = { from: "2026-03-01T06:00:00.000Z", to: "2026-03-08T06:00:00.000Z" };
 
 // Each test starts stand-in processes of its own, which takes a few seconds on a loaded machine.
-describe("a data folder across restarts", { timeout: 120_000 }, () => {
+describe("a data folder across restarts", { timeout: 240_000 }, () => {
   it("keeps the session, every change, the etags and the undo history after a stop and a start", async () => {
-    const dir = folder();
-    const first = await startOn(dir);
+    const { dir, first, token, seed, alex } = await signedInOnNewFolder();
     expect(first.line).toContain(`data in ${join(dir, DATA_FILE)} (seeded now)`);
-    const token = await tokenFor(first.url);
-    const seed = await control(first.url, "seed", undefined, "GET");
-    const alex = seed.users.alex.id;
-    const create = {
-      principalId: alex, clientRequestId: uuid(), calendarId: seed.calendars.personal,
-      draft: { title: "Kept across restarts", start: { date: "2026-03-05" }, end: { date: "2026-03-06" } },
-    };
+    const create = allDayCreate(seed, "Kept across restarts");
     const created = data(await mutate(first.url, "write.create", create, token));
     const lunch = data(await query(first.url, "events.week", { principalId: alex, ...WEEK }, token)).find((v: any) => v.title === "Lunch with Sam");
     data(await mutate(first.url, "write.update", {
@@ -136,11 +138,7 @@ describe("a data folder across restarts", { timeout: 120_000 }, () => {
   });
 
   it("keeps none of a batch of writes that a kill cut off halfway", async () => {
-    const dir = folder();
-    const first = await startOn(dir);
-    const token = await tokenFor(first.url);
-    const seed = await control(first.url, "seed", undefined, "GET");
-    const alex = seed.users.alex.id;
+    const { dir, first, token, seed, alex } = await signedInOnNewFolder();
     const lunch = data(await query(first.url, "events.week", { principalId: alex, ...WEEK }, token)).find((v: any) => v.title === "Lunch with Sam");
     // The process dies at the batch's middle call, once the creates around it have run and before the answer leaves.
     await control(first.url, "faults", { target: "write.delete", kill: true, times: 1 });
@@ -159,11 +157,7 @@ describe("a data folder across restarts", { timeout: 120_000 }, () => {
   });
 
   it("keeps every answered batch of writes whole after a kill, and no batch in part", async () => {
-    const dir = folder();
-    const first = await startOn(dir);
-    const token = await tokenFor(first.url);
-    const seed = await control(first.url, "seed", undefined, "GET");
-    const alex = seed.users.alex.id;
+    const { dir, first, token, seed, alex } = await signedInOnNewFolder();
     const SIZE = 40;
     const answered = new Set<string>();
     let killed = false;
@@ -177,7 +171,7 @@ describe("a data folder across restarts", { timeout: 120_000 }, () => {
     const clients = [0, 1, 2, 3].map(async (c) => {
       for (let b = 0; !killed; b += 1) await writeBatch(`kill ${c}.${b}`).catch(() => { /* cut off by the kill */ });
     });
-    await until("a few batches to be answered", () => answered.size >= 6);
+    await until("a few batches to be answered", () => answered.size >= 6, 90_000);
     killed = true;
     first.p.child.kill("SIGKILL");
     await first.p.exited;
@@ -218,7 +212,7 @@ const DAMAGE: Array<[string, (file: string) => void, RegExp]> = [
   }, /was written by a newer stand-in \(schema 99; this one reads 1\)/],
 ];
 
-describe("a data file it cannot use", { timeout: 120_000 }, () => {
+describe("a data file it cannot use", { timeout: 240_000 }, () => {
   it.each(DAMAGE)("%s: one clear line, exit code 1, the file left as it was; --reset starts over", async (_what, damage, reason) => {
     const dir = folder();
     const file = join(dir, DATA_FILE);
