@@ -112,7 +112,7 @@ class DeepLinks(ShellTestCase):
         self.assertIs(self.driver.execute_async(RECORD_EVENTS), True)
         self.driver.invoke("deep_link_ready")
         link = "pellory://auth/callback?code=viaXdgOpen&state=s"
-        opened = subprocess.run(["xdg-open", link], env=self.desktop.env, capture_output=True, text=True, timeout=20)
+        opened = subprocess.run(["xdg-open", link], env=self.desktop.env, capture_output=True, text=True, timeout=60)
         self.assertEqual(opened.returncode, 0, opened.stderr)
         records = wait_for(self.received, what="the link opened by xdg-open")
         self.assertEqual(records[0]["url"], link)
