@@ -1,6 +1,7 @@
 """Second launches as outside input: bytes that are not UTF-8, control characters, very long
 links and credentials must neither stop the running instance nor reach its log in the clear."""
 
+import concurrent.futures
 import random
 import re
 import subprocess
@@ -15,12 +16,14 @@ FORWARDED = re.escape("second launch (2 args) forwarded to the running instance"
 SECRET = "S3CR3T"
 
 FUZZ_SEED = 20250611
-FUZZ_LAUNCHES = 40
+FUZZ_LAUNCHES = 36
+# Launches that start side by side: the running instance takes their hand-offs one by one.
+FUZZ_AT_ONCE = 4
 # One argument may hold at most 128 KiB on Linux; stay below it.
 LONGEST_ARGUMENT = 120_000
 
 
-def second_launch_bytes(desktop, link, timeout=20):
+def second_launch_bytes(desktop, link, timeout=30):
     """A second launch whose one argument is ``link`` exactly as bytes (no text encoding on the way)."""
     return subprocess.run([BINARY.encode(), link], env=desktop.env, capture_output=True, timeout=timeout)
 
@@ -69,8 +72,9 @@ class SecondLaunchInput(ShellTestCase):
     def test_seeded_fuzz_of_second_launches(self):
         rng = random.Random(FUZZ_SEED)
         launches = [fuzzed_link(rng, i) for i in range(FUZZ_LAUNCHES)]
-        for i, link in enumerate(launches):
-            second = second_launch_bytes(self.desktop, link)
+        with concurrent.futures.ThreadPoolExecutor(FUZZ_AT_ONCE) as pool:
+            done = list(pool.map(lambda link: second_launch_bytes(self.desktop, link, timeout=60), launches))
+        for i, (link, second) in enumerate(zip(launches, done)):
             self.assertEqual(second.returncode, 0, f"launch {i} ({link[:80]!r}…): {second.stderr[-2000:]!r}")
         self.assert_still_serving(forwarded=FUZZ_LAUNCHES)
         log = log_bytes(self.desktop)

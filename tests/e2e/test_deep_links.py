@@ -28,8 +28,8 @@ READY_TEXT = (
     "window.__FW_INTERNALS__.invoke('deep_link_ready', {})"
     ".then(v => done(JSON.stringify(v)), e => done('error: ' + JSON.stringify(e)));")
 
-# A page of the app that does not subscribe to deep links itself, so links queue while it shows.
-QUIET_PAGE = "app://localhost/gallery.html"
+# A document of the app that runs no app code, so links queue while it shows.
+QUIET_PAGE = "app://localhost/favicon.svg"
 
 
 class DeepLinks(ShellTestCase):
@@ -92,7 +92,8 @@ class DeepLinks(ShellTestCase):
         links = ["pellory://oauth/done?error=access_denied", "pellory://oauth/done?nonce=n-1&error=x",
                  "pellory://settings/x?foo=bar"]
         for link in links:
-            self.assertEqual(self.desktop.second_launch([link]).returncode, 0)
+            # A bound for a loaded machine, where starting a second process takes a while.
+            self.assertEqual(self.desktop.second_launch([link], timeout=60).returncode, 0)
         self.desktop.wait_for_log(re.escape("deep link queued until the web app subscribes"), count=len(links))
         text = self.driver.execute_async(READY_TEXT)
         records = json.loads(text)
