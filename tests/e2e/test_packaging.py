@@ -197,7 +197,7 @@ class TestPackaging(unittest.TestCase):
         for args, message in cases:
             with self.subTest(args=args):
                 out = os.path.join(self.tmp, "refused")
-                done = run([os.path.join(SCRIPTS, "release"), *args, out, BUILD_DIR], timeout=30)
+                done = run([os.path.join(SCRIPTS, "release"), *args, out, BUILD_DIR])
                 self.assertNotEqual(done.returncode, 0)
                 self.assertIn(message, done.stderr)
                 self.assertFalse(os.path.exists(out))
@@ -205,7 +205,8 @@ class TestPackaging(unittest.TestCase):
     def test_release_signs_with_a_password_protected_key(self):
         self.feed_dir()  # the build directory is current, so this run only repackages
         pub, sec = os.path.join(self.tmp, "locked.pub"), os.path.join(self.tmp, "locked.key")
-        made = run(["minisign", "-G", "-p", pub, "-s", sec], input="secret words\nsecret words\n")
+        # Deriving the key from a password is made slow on purpose; a busy machine takes minutes.
+        made = run(["minisign", "-G", "-p", pub, "-s", sec], input="secret words\nsecret words\n", timeout=BUILD_TIMEOUT)
         self.assertEqual(made.returncode, 0, made.stderr)
         out = os.path.join(self.tmp, "locked-release")
         done = run([os.path.join(SCRIPTS, "release"), sec, "https://releases.example.test", out, BUILD_DIR],

@@ -82,7 +82,12 @@ class DesktopSignInTest(unittest.TestCase):
         self.assertEqual(record["state"], query["state"])
         forged_link = follow_sign_in_page(first).replace(query["state"], "0b5c3c39-6a0e-4c4e-9a57-3a1d2a1f0000")
         self.assertEqual(self.desktop.launch(forged_link).returncode, 0)
-        wait_for(lambda: "That sign-in was not started from this app. Try again." in shell.text(), what="the refusal")
+        refusal = "That sign-in was not started from this app. Try again."
+        try:
+            wait_for(lambda: refusal in shell.text(), what="the refusal")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the page shows {shell.text()!r}\n"
+                                 f"--- log:\n{self.desktop.log_text()[-3000:]}") from None
         self.assertIsNone(self.desktop.secret("session"))
         self.assertIsNone(self.desktop.secret("sign-in"))
         self.assertFalse(self.signed_in(shell))

@@ -232,6 +232,7 @@ test.describe("other views", () => {
 test.describe("accessibility and looks", () => {
   for (const theme of ["light", "dark"] as const) {
     test(`every view has no serious or critical axe violation, ${theme} theme`, async ({ page }, info) => {
+      test.slow(); // five views, each loaded and checked in turn
       for (const [name, path] of [
         ["week", `/w/${today}`],
         ["day", `/d/${today}`],

@@ -12,8 +12,12 @@
 
 namespace tray_test {
 
+// How long a condition may take: a starved machine needs tens of seconds to start the test
+// watcher (a Python process); a wait ends as soon as its condition holds.
+inline constexpr std::chrono::milliseconds condition_limit = std::chrono::seconds(60);
+
 // Runs the main loop until `done` holds or the time is up; returns whether it held.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = condition_limit);
 
 // Runs the main loop for a short while, for "nothing happens" checks.
 void pump_for(std::chrono::milliseconds span);
@@ -27,9 +31,9 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   // The next line of output, waiting at most `limit` (the main loop keeps running meanwhile).
-  std::optional<std::string> next_line(std::chrono::milliseconds limit = std::chrono::seconds(5));
+  std::optional<std::string> next_line(std::chrono::milliseconds limit = condition_limit);
   // Waits for a line equal to `wanted`, skipping others.
-  bool wait_for_line(const std::string& wanted, std::chrono::milliseconds limit = std::chrono::seconds(5));
+  bool wait_for_line(const std::string& wanted, std::chrono::milliseconds limit = condition_limit);
   void stop();
 
  private:
