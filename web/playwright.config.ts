@@ -3,7 +3,7 @@ import { defineConfig } from "@playwright/test";
 // Debian's Chromium, headless, against the built app (vite preview) and the stand-in service.
 const servicePort = 8787; // the build-time API origin
 const webPort = 4173;
-/** The development server, which serves the design-system gallery that the build leaves out. */
+/** The design-system gallery, built on its own because the app's build leaves it out. */
 export const galleryOrigin = "http://127.0.0.1:4174";
 
 export default defineConfig({
@@ -36,10 +36,10 @@ export default defineConfig({
       timeout: 30_000,
     },
     {
-      command: `npx vite --host 127.0.0.1 --port ${new URL(galleryOrigin).port} --strictPort`,
+      command: `npx vite build --mode gallery --logLevel warn && npx vite preview --mode gallery --host 127.0.0.1 --port ${new URL(galleryOrigin).port} --strictPort`,
       url: `${galleryOrigin}/gallery.html`,
       reuseExistingServer: false,
-      timeout: 60_000,
+      timeout: 180_000,
     },
   ],
 });

@@ -6,7 +6,10 @@ import tailwindcss from "@tailwindcss/vite";
 // The API origin is one build setting shared with the shell's connect-src.
 const apiBaseUrl = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
 
-export default defineConfig({
+const page = (path: string): string => fileURLToPath(new URL(path, import.meta.url));
+
+// `--mode gallery` builds only the design-system gallery, into its own folder, for its browser test.
+export default defineConfig(({ mode }) => ({
   plugins: [react(), tailwindcss()],
   define: {
     "import.meta.env.PELLORY_API_BASE_URL": JSON.stringify(apiBaseUrl),
@@ -15,13 +18,12 @@ export default defineConfig({
     "import.meta.env.VITE_BACKEND": JSON.stringify("api"),
   },
   build: {
-    outDir: "dist",
+    outDir: mode === "gallery" ? "dist-gallery" : "dist",
     emptyOutDir: true,
     target: "es2022",
     rolldownOptions: {
-      // Only the app goes into the build the shell embeds; the design-system gallery
-      // (gallery.html) is served by the development server, for people and for its browser test.
-      input: { main: fileURLToPath(new URL("./index.html", import.meta.url)) },
+      // Only the app goes into the build the shell embeds (dist); the gallery never does.
+      input: mode === "gallery" ? [page("./gallery.html")] : [page("./index.html")],
     },
   },
-});
+}));
