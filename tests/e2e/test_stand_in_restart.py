@@ -22,7 +22,10 @@ TITLE = "Made before the restart"
 WEEK = """
 const view = document.querySelector('[data-testid="calendar-view"]');
 if (!view || view.getAttribute('data-view') !== 'week') return null;
-const items = [...view.querySelectorAll('[data-event-id]')];
+// Only the shown week: the panes beside it draw their events when the machine has time.
+const pane = view.querySelector('[data-pane="current"]');
+if (!pane) return null;
+const items = [...pane.querySelectorAll('[data-event-id]')];
 const titles = items.map((e) => e.textContent);
 const ids = [...new Set(items.map((e) => e.getAttribute('data-event-id')))].sort();
 return titles.length ? JSON.stringify({ path: location.pathname, titles, ids }) : null;
