@@ -23,7 +23,7 @@ export default defineConfig(({ mode }) => ({
     target: "es2022",
     rolldownOptions: {
       // Only the app goes into the build the shell embeds (dist); the gallery never does.
-      input: mode === "gallery" ? [page("./gallery.html")] : [page("./index.html")],
+      input: (mode === "gallery" ? { gallery: page("./gallery.html") } : { main: page("./index.html") }) as Record<string, string>,
     },
   },
 }));

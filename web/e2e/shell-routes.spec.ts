@@ -93,11 +93,12 @@ test("header controls move the calendar and keep the set", async ({ page }) => {
   expect(setId).toBeTruthy();
   await page.getByRole("button", { name: "Next day" }).click();
   await expect(page).toHaveURL(new RegExp(`/d/${nextDay(today)}\\?set=${setId}$`));
-  await page.getByRole("button", { name: "Today" }).click();
+  // The header's, not today's day in the rail's month panel.
+  await page.getByTestId("app-header").getByRole("button", { name: "Today" }).click();
   await expect(page).toHaveURL(new RegExp(`/d/${today}\\?set=${setId}$`));
   await page.getByRole("radio", { name: /Month/ }).click();
   await expect(page).toHaveURL(new RegExp(`/m/${today.slice(0, 7)}\\?set=`));
-  await expect(page.getByRole("button", { name: "Previous month" })).toBeVisible();
+  await expect(page.getByTestId("app-header").getByRole("button", { name: "Previous month" })).toBeVisible();
   await rail.getByText("Personal", { exact: true }).click();
   await expect(page.getByRole("checkbox", { name: "Personal" })).not.toBeChecked();
   const stored = await page.evaluate(() => localStorage.getItem("pellory.preferences"));

@@ -66,8 +66,14 @@ test("after the session ends at the service, the next request sends the page bac
   expect((await context.cookies(service)).filter((c) => c.name === "pellory_session")).toEqual([]);
   await control("requests", undefined, "DELETE");
 
-  await page.getByRole("button", { name: "Next week" }).click();
-  await expect(page.getByRole("heading", { name: "Sign in to Pellory" })).toBeVisible();
+  const signInHeading = page.getByRole("heading", { name: "Sign in to Pellory" });
+  const nextWeek = page.getByRole("button", { name: "Next week" });
+  // The weeks around the first one are loaded already (the rail's month panel shows their days), so the
+  // page goes on a week at a time until it shows one it has not loaded and asks the service.
+  await expect(async () => {
+    if (await nextWeek.isVisible()) await nextWeek.click({ timeout: 1_000 }).catch(() => {});
+    await expect(signInHeading).toBeVisible({ timeout: 2_000 });
+  }).toPass({ timeout: 30_000 });
   const url = new URL(page.url());
   expect(url.pathname).toBe("/signin");
   expect(url.searchParams.get("redirect")).toMatch(/^\/w\/\d{4}-\d{2}-\d{2}/);
