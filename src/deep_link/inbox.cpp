@@ -42,4 +42,9 @@ nlohmann::ordered_json deep_link_ready(Inbox& inbox) {
   return answer;
 }
 
+framework::CommandTable commands() {
+  return {{"deep_link_ready", framework::CommandThread::main,
+           [](framework::Invoke& call) { call.reply.resolve(deep_link_ready(call.app->state<Inbox>())); }}};
+}
+
 }  // namespace pellory::deep_link

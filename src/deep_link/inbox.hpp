@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/app.hpp"
+
 #include "deep_link/link.hpp"
 
 namespace pellory::deep_link {
@@ -44,5 +46,8 @@ class Inbox {
 
 // The answer of `deep_link_ready`: the queued records' JSON objects, oldest first, as one array.
 nlohmann::ordered_json deep_link_ready(Inbox& inbox);
+
+// The page commands of this module: `deep_link_ready`, answered on the main thread.
+framework::CommandTable commands();
 
 }  // namespace pellory::deep_link

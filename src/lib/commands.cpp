@@ -10,13 +10,6 @@
 namespace pellory::lib {
 namespace {
 
-// The deep-link module's command: the queued records, in their own key order.
-framework::CommandTable deep_link_commands() {
-  return {{"deep_link_ready", framework::CommandThread::main, [](framework::Invoke& call) {
-             call.reply.resolve(deep_link::deep_link_ready(call.app->state<deep_link::Inbox>()));
-           }}};
-}
-
 #ifdef PELLORY_TEST_BUILD
 constexpr char unpublished_probe[] = "unpublished_probe";
 
@@ -35,7 +28,7 @@ void append(framework::CommandTable& to, framework::CommandTable from) {
 
 framework::CommandTable app_commands() {
   framework::CommandTable table;
-  append(table, deep_link_commands());
+  append(table, deep_link::commands());
   append(table, shell::commands());
   append(table, secrets::commands());
 #ifdef PELLORY_TEST_BUILD

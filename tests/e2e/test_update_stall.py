@@ -5,26 +5,12 @@ thread, so a download on it would hold every task up."""
 import os
 import unittest
 
-from harness import BINARY, Desktop, wait_for
-from updater_support import CHECK_AT_ONCE, UP, Answer, FeedServer, Keys
+from harness import wait_for
+from updater_support import CHECK_AT_ONCE, UP, Answer, FeedTestCase
 
 
-class PageCommandsDuringAStalledDownload(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not BINARY:
-            raise unittest.SkipTest("PELLORY_BINARY is not set")
-        cls.keys = Keys()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.keys.close()
-
-    def setUp(self):
-        self.server = FeedServer(self.keys.cert, self.keys.key)
-        self.addCleanup(self.server.close)
-        self.desktop = Desktop(keyring_password="test-password")
-        self.addCleanup(self.desktop.close)
+class PageCommandsDuringAStalledDownload(FeedTestCase):
+    desktop_options = {"keyring_password": "test-password"}
 
     def test_commands_answer_while_the_package_body_stalls(self):
         package = b"package bytes " * 512

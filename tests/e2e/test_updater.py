@@ -8,26 +8,10 @@ import subprocess
 import unittest
 
 from harness import BINARY, Desktop, holds, wait_for
-from updater_support import FEED_PATH, UP, Answer, FeedServer, Keys, launch
+from updater_support import FEED_PATH, UP, Answer, FeedServer, FeedTestCase, launch
 
 
-class UpdaterTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if not BINARY:
-            raise unittest.SkipTest("PELLORY_BINARY is not set")
-        cls.keys = Keys()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.keys.close()
-
-    def setUp(self):
-        self.server = FeedServer(self.keys.cert, self.keys.key)
-        self.addCleanup(self.server.close)
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-
+class UpdaterTest(FeedTestCase):
     def sign(self, data, trusted):
         return self.keys.sign(data, trusted)
 

@@ -11,6 +11,7 @@ import ssl
 import subprocess
 import tempfile
 import threading
+import unittest
 
 import harness
 from harness import wait_for
@@ -38,6 +39,28 @@ def make_ca_and_cert(folder):
     run("openssl", "x509", "-req", "-in", csr, "-CA", ca_crt, "-CAkey", ca_key, "-CAcreateserial", "-out", crt,
         "-days", "1", "-extfile", ext)
     return ca_crt, crt, key
+
+
+class FeedTestCase(unittest.TestCase):
+    """A test desktop with a loopback update feed signed by keys made once per class."""
+
+    desktop_options = {}
+
+    @classmethod
+    def setUpClass(cls):
+        if not harness.BINARY:
+            raise unittest.SkipTest("PELLORY_BINARY is not set")
+        cls.keys = Keys()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.keys.close()
+
+    def setUp(self):
+        self.server = FeedServer(self.keys.cert, self.keys.key)
+        self.addCleanup(self.server.close)
+        self.desktop = harness.Desktop(**self.desktop_options)
+        self.addCleanup(self.desktop.close)
 
 
 class Keys:
