@@ -85,6 +85,9 @@ class DeepLinks(ShellTestCase):
         self.assertNotIn("deep link received", self.desktop.log_text())
 
     def test_queued_records_reach_the_page_in_their_key_order(self):
+        # The web app asks for its queue at start; a request still on its way after the page below has
+        # loaded would mark that page as subscribed, and the links would go out as events.
+        self.desktop.wait_for_log(r"\[pellory_desktop_lib\]")
         self.driver.invoke("deep_link_ready")
         # Loading another page makes the shell queue links until that page asks for them.
         self.driver._request("POST", f"/session/{self.driver.session}/url", {"url": QUIET_PAGE})
