@@ -1,7 +1,8 @@
 // Benchmark of the layout engine: lays out 1,000, 10,000 and 50,000 events in
 // a week and in a month, prints median times and growth, and runs the same
 // event sets through the overlap layout of a widely used open-source calendar
-// library (react-big-calendar) as a reference.
+// library (react-big-calendar) as a reference; then times overlap placement
+// alone, the engine's column step beside two libraries' (placement.ts).
 //
 //   npx tsx calendar/layout/bench/layout-bench.ts [--quick] [--sizes=1000,10000,50000,100000]
 //   node --max-semi-space-size=64 --import tsx calendar/layout/bench/layout-bench.ts
@@ -17,6 +18,7 @@ import { performance } from "node:perf_hooks";
 import v8 from "node:v8";
 import { runInNewContext } from "node:vm";
 import { addDays, layoutMonth, layoutWeek, monthRange, weekRange, type LayoutEvent } from "../index";
+import { checkPlacement, enginePlacer, loadPlacers, segmentsOf, type Placer } from "./placement";
 
 const ZONE = "Europe/Berlin";
 // The reference library works in the process's zone; run it in the same one.
@@ -359,6 +361,36 @@ if (SIZES.includes(10_000)) {
       `${(t.ms / base.ms).toFixed(1)}× (${(t.netMs / base.netMs).toFixed(1)}×)`,
     ].join("   "),
   );
+}
+
+// Placement alone: the same day segments (the engine's cut of each week) as
+// plain minutes to the engine's column step and to both references, so the
+// ratio is layout against layout. The full-pipeline reference figures above
+// mostly time the reference's date handling.
+{
+  const placers = await loadPlacers();
+  console.log("\nweek placement alone: the same day segments as minutes, no date handling timed");
+  console.log("events   placer                       ms   ratio to engine   misplaced   pairs overlapping in one column");
+  for (const n of SIZES) {
+    const week = layoutWeek(eventsFor("week", WEEK, n), WEEK, options);
+    const days = segmentsOf(week);
+    let engineMs = 0;
+    for (const placer of [enginePlacer(week, days), ...placers] as Placer[]) {
+      const { misplaced, sharingColumn } = checkPlacement(days, days.map((d) => placer.read(placer.day(d))));
+      const { ms } = time(() => days.map((d) => placer.day(d)));
+      if (placer.name === "engine columns") engineMs = ms;
+      console.log(
+        [
+          String(n).padStart(6),
+          placer.name.padEnd(26),
+          fmt(ms).padStart(7),
+          `${(ms / engineMs).toFixed(1)}×`.padStart(16),
+          String(misplaced).padStart(10),
+          String(sharingColumn).padStart(30),
+        ].join("   "),
+      );
+    }
+  }
 }
 
 // A floor outside the engine: the bare kind of sort a busy week spends most of

@@ -10,6 +10,7 @@ import { readFileSync } from "node:fs";
 import type { CDPSession, Page } from "playwright-core";
 import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 import type { PagingRecord } from "./paging";
+import { percentile } from "./stats";
 
 function option(name: string): string | undefined {
   const i = process.argv.indexOf(`--${name}`);
@@ -18,11 +19,6 @@ function option(name: string): string | undefined {
 const sizes = (option("sizes") ?? "50,200,2000").split(",").map(Number);
 const navigations = Number(option("navigations") ?? "500");
 const presses = Number(option("presses") ?? "50");
-
-function percentile(values: number[], p: number): number {
-  const s = [...values].sort((a, b) => a - b);
-  return s.length ? (s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] as number) : NaN;
-}
 
 async function records(page: Page): Promise<PagingRecord[]> {
   return page.evaluate(() => window.__paging?.records ?? []);
