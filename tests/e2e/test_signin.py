@@ -81,10 +81,16 @@ class DesktopSignInTest(unittest.TestCase):
         record = json.loads(self.desktop.secret("sign-in"))
         self.assertEqual(record["state"], query["state"])
         forged_link = follow_sign_in_page(first).replace(query["state"], "0b5c3c39-6a0e-4c4e-9a57-3a1d2a1f0000")
+        # The refusal is a toast that leaves after a few seconds; on a loaded machine a poll of
+        # the page can miss it, so the page keeps every text that appears from here on.
+        shell.execute("""
+            window.__shownTexts = [];
+            new MutationObserver((changes) => { for (const c of changes) for (const n of c.addedNodes)
+              window.__shownTexts.push(n.textContent || ''); }).observe(document.body, { childList: true, subtree: true });""")
         self.assertEqual(self.desktop.launch(forged_link).returncode, 0)
         refusal = "That sign-in was not started from this app. Try again."
         try:
-            wait_for(lambda: refusal in shell.text(), what="the refusal")
+            wait_for(lambda: any(refusal in t for t in shell.execute("return window.__shownTexts")), what="the refusal")
         except AssertionError as error:
             raise AssertionError(f"{error}; the page shows {shell.text()!r}\n"
                                  f"--- log:\n{self.desktop.log_text()[-3000:]}") from None
