@@ -66,6 +66,10 @@ export class WriteControl {
 
   clear(): void {
     this.answers = [];
+    this.clearLog();
+  }
+
+  clearLog(): void {
     this.log = [];
   }
 
@@ -116,7 +120,7 @@ export async function handleWriteControl(app: StandIn, req: IncomingMessage, res
       sendJson(res, 200, { writes: app.writeControl.entries(Number(url.searchParams.get("since") ?? 0) || 0) });
       return true;
     case "DELETE /__test/writes":
-      app.writeControl.clear();
+      app.writeControl.clearLog();
       sendJson(res, 200, { ok: true });
       return true;
     default:
