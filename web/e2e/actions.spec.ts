@@ -1,12 +1,9 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Page } from "@playwright/test";
+import { seriousFindings } from "./support/axe";
 
 // Changing a repeating event from the week view: the scope question, the toast and its Undo, each
 // read back from the stand-in. The seed's and the page's today is Wednesday, March 4, 2026 (Chicago).
 const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
 const HOUR = 3_600_000;
 
@@ -54,7 +51,7 @@ async function thursdayStandUp(page: Page): Promise<string> {
  */
 async function dropAt(page: Page, instanceId: string, range: { start: string; end: string; allDay: boolean }) {
   await page.evaluate(({ id, next }) => {
-    const el = document.querySelector(`[data-pane="current"] [data-event-id="${id}"]`)!;
+    const el = document.querySelector(`[data-pane="current"] [data-event-id="${id}"]`) ?? document.querySelector('[data-pane="current"] [data-event-id]')!;
     const key = Object.keys(el).find((k) => k.startsWith("__reactFiber$"))!;
     type Fiber = { return: Fiber | null; memoizedProps?: { value?: { move?: (id: string, r: unknown) => void; announce?: unknown } } };
     for (let f: Fiber | null = (el as unknown as Record<string, Fiber>)[key]!; f; f = f.return) {
@@ -68,16 +65,6 @@ async function dropAt(page: Page, instanceId: string, range: { start: string; en
   }, { id: instanceId, next: range });
 }
 
-async function axe(page: Page): Promise<string[]> {
-  await page.addScriptTag({ content: axeSource });
-  const result = await page.evaluate(async () => {
-    const run = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    return run.run(document, { resultTypes: ["violations"] });
-  });
-  return result.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
-}
 
 /** The stand-up as the service holds it on a day (midnight to midnight in Chicago, standard time). */
 async function standUpOn(principalId: string, date: string): Promise<{ start: string; end: string; instanceId: string }> {
@@ -156,6 +143,35 @@ test("dismissing the scope question leaves the event where it was", async ({ pag
   expect((await read("events.get", { principalId, instanceId })).start).toBe(before.start);
 });
 
+test("a drop on an event that a refresh took away sends nothing", async ({ page }) => {
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await open(page, "light");
+  const principalId = await alexId();
+  const focus = page.locator('[data-pane="current"] [data-event-id]', { hasText: "Focus time" }).first();
+  await expect(focus).toBeVisible();
+  const instanceId = (await focus.getAttribute("data-event-id"))!;
+  const view = await read("events.get", { principalId, instanceId });
+  // Someone deletes it on the service; the next load of the week no longer has it.
+  const { token } = await control("session", { email: "alex@pellory.test" });
+  const removed = await fetch(`${service}/api/trpc/write.delete`, {
+    method: "POST", headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+    body: JSON.stringify({ principalId, clientRequestId: crypto.randomUUID(), eventId: view.eventId, instanceId: null, scope: "series", baseEtag: null }),
+  });
+  expect(removed.status).toBe(200);
+  await page.reload();
+  await expect(page.getByTestId("calendar-view")).toBeVisible();
+  await expect(page.locator('[data-pane="current"] [data-event-id]', { hasText: "Design review" }).first()).toBeVisible();
+  await expect(page.locator(`[data-event-id="${instanceId}"]`)).toHaveCount(0);
+  const before = (await control("writes")).writes.length;
+  await dropAt(page, instanceId, { start: new Date(Date.parse(view.start) + HOUR).toISOString(), end: new Date(Date.parse(view.end) + HOUR).toISOString(), allDay: false });
+  await expect(page.getByRole("status").filter({ hasText: "Moved Event to" })).toHaveCount(1);
+  expect((await control("writes")).writes.length).toBe(before);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  await expect(toasts(page).getByText("Couldn't", { exact: false })).toHaveCount(0);
+  expect(errors).toEqual([]);
+});
+
 for (const theme of ["light", "dark"] as const) {
   test(`the scope dialog and the undo toast have no serious accessibility finding (${theme})`, async ({ page }) => {
     await open(page, theme);
@@ -169,11 +185,11 @@ for (const theme of ["light", "dark"] as const) {
     await page.keyboard.press("ArrowDown");
     await expect(dialog.getByRole("radio", { name: "This and following events" })).toBeChecked();
     await page.keyboard.press("ArrowUp");
-    expect(await axe(page)).toEqual([]);
+    expect(await seriousFindings(page)).toEqual([]);
     await page.screenshot({ path: test.info().outputPath(`scope-dialog-${theme}.png`) });
     await dialog.getByRole("button", { name: "Move" }).click();
     await expect(toasts(page).getByRole("button", { name: "Undo" })).toBeVisible();
-    expect(await axe(page)).toEqual([]);
+    expect(await seriousFindings(page)).toEqual([]);
     await page.screenshot({ path: test.info().outputPath(`undo-toast-${theme}.png`) });
   });
 }
