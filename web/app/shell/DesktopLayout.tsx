@@ -1,6 +1,8 @@
 import { useEffect, type ReactNode } from "react";
 import { UtcPrompt } from "../../calendar/time";
 import { RecurrenceScopeDialog } from "../../calendar/actions";
+import { useComposer } from "../../calendar/composer";
+import { NewEventPanel } from "../../calendar/form";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { useShell } from "./context";
@@ -36,6 +38,22 @@ function MainRegion({ children, banner }: { children: ReactNode; banner: boolean
   );
 }
 
+/** The side panel while a new event is being drafted: over the body on narrow windows, a column from 768 px. */
+function PanelColumn() {
+  const { principal, calendars, hues, timeZone, locale } = useShell();
+  const drafting = useComposer((s) => s.draft !== null);
+  if (!drafting) return null;
+  return (
+    <aside
+      aria-label="New event"
+      data-event-panel
+      className="absolute inset-0 z-panel bg-surface-1 md:static md:w-(--panel-width) md:shrink-0 md:border-l md:border-border"
+    >
+      <NewEventPanel principalName={principal.displayName} calendars={calendars} hues={hues} userTimeZone={timeZone} locale={locale} />
+    </aside>
+  );
+}
+
 /** The signed-in page on desktop-sized windows: header, rail and the routed page. */
 export function DesktopLayout({ children }: { children: ReactNode }) {
   const { railOpen, setRailOpen } = useShell();
@@ -54,13 +72,14 @@ export function DesktopLayout({ children }: { children: ReactNode }) {
         <div data-testid="app-shell" className="grid h-dvh grid-rows-[var(--header-height)_minmax(0,1fr)] bg-surface-0 text-fg">
           <SkipLink />
           <Header />
-          <div className="flex min-h-0 min-w-0">
+          <div className="relative flex min-h-0 min-w-0">
             {large ? (
               <aside aria-label="Calendars and sets" className="w-[var(--rail-width)] shrink-0 border-r border-border bg-surface-1">
                 <RailContent />
               </aside>
             ) : null}
             <MainRegion banner>{children}</MainRegion>
+            <PanelColumn />
           </div>
         </div>
       )}
