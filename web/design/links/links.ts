@@ -1,23 +1,15 @@
 // Which outside addresses may be opened at all, and how text from providers
 // (locations, descriptions) becomes links: nothing here may let such text
 // choose a scheme, carry credentials or reach the page as markup.
+import { safeLinkUrl } from "@pellory/contract";
 
-const allowedProtocols = new Set(["http:", "https:", "mailto:"]);
-
-/** The normalised address when it may be opened (http, https, mailto; web addresses without credentials), else null. */
+/**
+ * The normalised address when it may be opened (http and https with a host and
+ * no credentials, mailto with an address), else null. The one rule is the
+ * contract's, which the shell's opener applies again.
+ */
 export function safeUrl(value: unknown): string | null {
-  if (typeof value !== "string") return null;
-  const text = value.trim();
-  if (text === "") return null;
-  let url: URL;
-  try {
-    url = new URL(text);
-  } catch {
-    return null;
-  }
-  if (!allowedProtocols.has(url.protocol)) return null;
-  if ((url.protocol === "http:" || url.protocol === "https:") && (url.username !== "" || url.password !== "")) return null;
-  return url.href;
+  return typeof value === "string" ? safeLinkUrl(value.trim(), { mailto: true }) : null;
 }
 
 const localForbidden = /[\s@<>()[\]\\,;:"]/u;
