@@ -30,6 +30,7 @@ function parseFault(f: Record<string, unknown>): FaultSpec {
     spec.delayMs = f.delayMs;
   }
   if (f.drop === true) spec.drop = true;
+  if (f.hold === true) spec.hold = true;
   if (f.kill === true) spec.kill = true;
   if (f.times !== undefined) {
     if (typeof f.times !== "number" || !Number.isInteger(f.times) || f.times < 1) throw new HttpError(400, "invalid_request", "times must be a positive integer");
@@ -59,7 +60,8 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
       app.reset(today);
       return sendJson(res, 200, { ok: true, today: today ?? app.today() });
     }
-    case "GET /__test/faults": return sendJson(res, 200, { faults: app.faults.all() });
+    case "GET /__test/faults": return sendJson(res, 200, { faults: app.faults.all(), holding: app.faults.holding });
+    case "POST /__test/faults/release": return sendJson(res, 200, { released: app.faults.release() });
     case "POST /__test/faults": return sendJson(res, 200, { fault: app.faults.add(parseFault(await readFields(req))) });
     case "DELETE /__test/faults": app.faults.clear(); return sendJson(res, 200, { ok: true });
     case "GET /__test/requests": return sendJson(res, 200, { requests: app.recorder.since(Number(url.searchParams.get("since") ?? 0) || 0) });
