@@ -1,8 +1,7 @@
 import { useEffect, type ReactNode } from "react";
 import { UtcPrompt } from "../../calendar/time";
 import { RecurrenceScopeDialog } from "../../calendar/actions";
-import { useComposer } from "../../calendar/composer";
-import { NewEventPanel } from "../../calendar/form";
+import { EventPanel } from "../../calendar/panel";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { useShell } from "./context";
@@ -38,19 +37,22 @@ function MainRegion({ children, banner }: { children: ReactNode; banner: boolean
   );
 }
 
-/** The side panel while a new event is being drafted: over the body on narrow windows, a column from 768 px. */
+/** The event panel: over the body on narrow windows, a column from 768 px. */
 function PanelColumn() {
-  const { principal, calendars, hues, timeZone, locale } = useShell();
-  const drafting = useComposer((s) => s.draft !== null);
-  if (!drafting) return null;
+  const { me, principal, calendars, hues, timeZone, locale } = useShell();
+  const slots = useShellSlots();
   return (
-    <aside
-      aria-label="New event"
-      data-event-panel
-      className="absolute inset-0 z-panel bg-surface-1 md:static md:w-(--panel-width) md:shrink-0 md:border-l md:border-border"
-    >
-      <NewEventPanel principalName={principal.displayName} calendars={calendars} hues={hues} userTimeZone={timeZone} locale={locale} />
-    </aside>
+    <EventPanel
+      principalId={principal.userId}
+      principalName={principal.displayName}
+      userId={me.user.id}
+      calendars={calendars}
+      hues={hues}
+      userTimeZone={timeZone}
+      locale={locale}
+      footer={slots.eventPanelFooter ? () => slots.eventPanelFooter : undefined}
+      className="absolute inset-0 z-panel md:static md:w-(--panel-width) md:shrink-0 md:border-l md:border-border"
+    />
   );
 }
 

@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { Attendee, CalendarItem } from "@pellory/contract";
 import { eventView, otherId, userId } from "../views/testViews";
-import { actionBlockedReason, displayTitle, eventStatusLine, guestSummary, guestsWithOrganizer } from "./model";
+import { actionBlockedReason, eventStatusLine, guestSummary, guestsWithOrganizer } from "./model";
 
 const person = (email: string, over: Partial<Attendee> = {}): Attendee => ({
   email, name: null, response: "needs_action", isOrganizer: false, isOptional: false, isSelf: false, ...over,
 });
 
-describe("status line and title", () => {
+describe("status line", () => {
   const proposal = (state: string, by: string | null) => ({
     id: "0190a1b2-0000-7000-8000-0000000000f1", state, proposedBy: { userId: by, displayName: "Sam", email: "sam@example.com", hue: 10 },
   });
@@ -22,11 +22,6 @@ describe("status line and title", () => {
     ["an event the user declined", { selfResponse: "declined" }, "Declined"],
   ])("%s", (_name, over, line) => expect(eventStatusLine(eventView(over), userId)).toBe(line));
 
-  it.each([
-    [{ redaction: "busy" }, "Busy"],
-    [{ title: "  " }, "(No title)"],
-    [{ title: "Lunch" }, "Lunch"],
-  ])("%j is titled %j", (over, title) => expect(displayTitle(eventView(over))).toBe(title));
 });
 
 describe("actionBlockedReason", () => {

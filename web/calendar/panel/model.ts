@@ -4,12 +4,6 @@ import type { Attendee, CalendarItem, EventView, Organizer } from "@pellory/cont
 
 export type GuestView = Attendee;
 
-/** The title as the panel shows it. */
-export function displayTitle(event: EventView): string {
-  if (event.redaction === "busy") return "Busy";
-  return event.title.trim() === "" ? "(No title)" : event.title;
-}
-
 /** The line under the title, or null when there is nothing to say. */
 export function eventStatusLine(event: EventView, userId: string): string | null {
   if (event.proposal) {
