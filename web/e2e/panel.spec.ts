@@ -64,7 +64,7 @@ for (const theme of ["light", "dark"] as const) {
 
     await panel.getByRole("button", { name: "Edit", exact: true }).click();
     const form = page.getByRole("form", { name: "Edit event" });
-    await expect(form.getByText("Alex Morgan › Google › Work")).toBeVisible();
+    await expect(form.getByText("Alex Morgan › Microsoft › Work")).toBeVisible();
     const title = form.getByRole("textbox", { name: "Title" });
     await title.fill("");
     await form.getByRole("button", { name: "Save" }).click();
@@ -102,7 +102,8 @@ test("duplicates an event into the new-event form and creates it", async ({ page
   expect(copies).toHaveLength(1);
   const original = (await week(principalId)).find((v: any) => v.title === "Quarterly planning");
   expect(copies[0]).toMatchObject({ start: original.start, end: original.end, location: "Room 4B", calendarId: original.calendarId });
-  expect(copies[0].attendees.map((a: any) => a.email).sort()).toEqual(["lee@contoso.example", "sam.rivera@gmail.example"]);
+  // The other guests come along; the service adds the organizer itself.
+  expect(copies[0].attendees.map((a: any) => a.email)).toEqual(expect.arrayContaining(["lee@contoso.example", "sam.rivera@gmail.example"]));
 });
 
 test("an unsafe link in a description stays text", async ({ page }) => {

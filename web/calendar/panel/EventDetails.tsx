@@ -85,7 +85,7 @@ export function EventDetails({ event, calendar, hue, principalName, userId, time
         </Row>
         {full?.location ? (
           <Row icon={MapPin} label="Location">
-            <LinkifiedText text={full.location} shorten linkClassName="text-accent hover:underline" />
+            <LinkifiedText text={full.location} shorten linkClassName="text-accent underline underline-offset-2" />
           </Row>
         ) : null}
         {full && guests.length === 0 ? (
@@ -105,7 +105,7 @@ export function EventDetails({ event, calendar, hue, principalName, userId, time
       <GuestsList guests={guests} />
       {description ? (
         <p className="whitespace-pre-line text-sm break-words text-fg">
-          <LinkifiedText text={description} shorten linkClassName="text-accent hover:underline" />
+          <LinkifiedText text={description} shorten linkClassName="text-accent underline underline-offset-2" />
         </p>
       ) : null}
       <div className="flex flex-wrap items-center gap-2">

@@ -69,9 +69,9 @@ export function GuestsList({ guests }: { guests: readonly GuestView[] }) {
   const [first, ...rest] = guestSummary(guests).split(" · ");
   return (
     <div className="flex flex-col gap-2">
-      <p className="flex items-center gap-2 text-sm">
+      <p className="flex flex-wrap items-center gap-x-2 text-sm">
         <Users size={16} aria-hidden className="text-fg-muted" />
-        <span className="font-semibold">{first}</span>
+        <span className="font-semibold whitespace-nowrap">{first}</span>
         {rest.length ? <span className="text-fg-muted">{rest.join(" · ")}</span> : null}
       </p>
       <ul aria-label="Guests" className={classNames("flex flex-col", compact ? "gap-1" : "gap-2")}>
