@@ -149,6 +149,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
       }
       const taken = new TakenFaults(app.faults, procedures.filter((p) => Object.hasOwn(appRouter._def.procedures, p)));
       if (taken.delayMs) await sleep(taken.delayMs);
+      if (taken.hold) await app.faults.held();
       takenFaults.set(req, taken);
       req.url = path + url.search;
       trpc(req, res);

@@ -88,6 +88,29 @@ describe("injected failures", () => {
     expect(res.status).toBe(500);
   });
 
+  it("holds a procedure call until released, and a reset lets held calls go", async () => {
+    const token = await tokenFor(svc.url);
+    const get = () => fetch(`${svc.url}/api/trpc/auth.me`, { headers: { authorization: `Bearer ${token}` } });
+    await control(svc.url, "faults", { target: "auth.me", hold: true, code: "INTERNAL_SERVER_ERROR", times: 1 });
+    let settled = false;
+    const held = get().then((r) => ((settled = true), r.status));
+    const deadline = Date.now() + 10_000;
+    while ((await control(svc.url, "faults", undefined, "GET")).holding !== 1) {
+      if (Date.now() > deadline) throw new Error("timed out waiting for the call to be held");
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    // Other calls are answered meanwhile; the held one is not.
+    expect((await get()).status).toBe(200);
+    expect(settled).toBe(false);
+    expect(await control(svc.url, "faults/release", {})).toEqual({ released: 1 });
+    expect(await held).toBe(500);
+    await control(svc.url, "faults", { target: "auth.me", hold: true, times: 1 });
+    const second = get();
+    while ((await control(svc.url, "faults", undefined, "GET")).holding !== 1) await new Promise((r) => setTimeout(r, 10));
+    await control(svc.url, "faults", undefined, "DELETE");
+    expect((await second).status).toBe(200);
+  });
+
   it("records requests with how they authenticated, never the token itself", async () => {
     await control(svc.url, "requests", undefined, "DELETE");
     const token = await tokenFor(svc.url);

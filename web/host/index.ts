@@ -7,3 +7,4 @@ export { DesktopSecretError } from "./secretError";
 export { createDeepLinkSubscription } from "./deepLinkSubscription";
 export { shellCommands, shellEvents } from "./commands";
 export { externalUrl, schemeUrlFor, originUrlFor } from "./urls";
+export { LinkifiedText, SafeLink, openExternalLink, type LinkifiedTextProps, type SafeLinkProps } from "./links";

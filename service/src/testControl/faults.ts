@@ -20,6 +20,8 @@ export interface FaultSpec {
   drop?: boolean;
   /** End the service process at once, as SIGKILL would, when the call is reached (for crash tests on a process of its own). */
   kill?: boolean;
+  /** Keep the request waiting until the test releases held requests (at most a minute), so it is surely in flight meanwhile. */
+  hold?: boolean;
   /** How many requests it affects; absent: until cleared. */
   times?: number;
 }
@@ -29,9 +31,37 @@ export interface Fault extends FaultSpec {
   hits: number;
 }
 
+const MAX_HOLD_MS = 60_000;
+
 export class Faults {
   private list: Fault[] = [];
   private nextId = 1;
+  private waiting = new Set<() => void>();
+
+  /** Resolves when the test releases held requests, or after a minute. */
+  held(): Promise<void> {
+    return new Promise((resolve) => {
+      const done = () => {
+        clearTimeout(timer);
+        this.waiting.delete(done);
+        resolve();
+      };
+      const timer = setTimeout(done, MAX_HOLD_MS);
+      this.waiting.add(done);
+    });
+  }
+
+  /** How many requests are being held now. */
+  get holding(): number {
+    return this.waiting.size;
+  }
+
+  /** Lets every held request go on; gives how many there were. */
+  release(): number {
+    const all = [...this.waiting];
+    for (const done of all) done();
+    return all.length;
+  }
 
   add(spec: FaultSpec): Fault {
     const fault = { ...spec, id: this.nextId++, hits: 0 };
@@ -59,6 +89,7 @@ export class Faults {
 
   clear(): void {
     this.list = [];
+    this.release();
   }
 }
 
@@ -81,6 +112,10 @@ export class TakenFaults {
 
   get delayMs(): number {
     return Math.max(0, ...[...this.byPath.values()].flat().map((f) => f.delayMs ?? 0));
+  }
+
+  get hold(): boolean {
+    return [...this.byPath.values()].flat().some((f) => f.hold === true);
   }
 
   /** The next taken fault for a call of this procedure, in call order. */

@@ -6,6 +6,7 @@ import { CODE_CHALLENGE } from "../auth/desktopCodes";
 import { SEED_USERS, seedIds } from "../store/seed";
 import { isCalendarDate } from "../lib/time";
 import { FAULT_CODES, type FaultSpec } from "./faults";
+import { handleWriteControl } from "./writeControl";
 
 /** How far the test clock may run ahead in all: a century keeps every date the service writes valid. */
 const MAX_CLOCK_OFFSET_MS = 100 * 365 * 86_400_000;
@@ -29,6 +30,7 @@ function parseFault(f: Record<string, unknown>): FaultSpec {
     spec.delayMs = f.delayMs;
   }
   if (f.drop === true) spec.drop = true;
+  if (f.hold === true) spec.hold = true;
   if (f.kill === true) spec.kill = true;
   if (f.times !== undefined) {
     if (typeof f.times !== "number" || !Number.isInteger(f.times) || f.times < 1) throw new HttpError(400, "invalid_request", "times must be a positive integer");
@@ -58,7 +60,8 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
       app.reset(today);
       return sendJson(res, 200, { ok: true, today: today ?? app.today() });
     }
-    case "GET /__test/faults": return sendJson(res, 200, { faults: app.faults.all() });
+    case "GET /__test/faults": return sendJson(res, 200, { faults: app.faults.all(), holding: app.faults.holding });
+    case "POST /__test/faults/release": return sendJson(res, 200, { released: app.faults.release() });
     case "POST /__test/faults": return sendJson(res, 200, { fault: app.faults.add(parseFault(await readFields(req))) });
     case "DELETE /__test/faults": app.faults.clear(); return sendJson(res, 200, { ok: true });
     case "GET /__test/requests": return sendJson(res, 200, { requests: app.recorder.since(Number(url.searchParams.get("since") ?? 0) || 0) });
@@ -107,7 +110,7 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
         invitations: [...app.state.invitations.values()].map((i) => ({ ...i, email: app.state.delegations.get(i.delegationId)?.invitedEmail ?? null })),
       });
     case "GET /__test/seed": {
-      const names = ["personal", "family", "holidays", "work", "team", "side", "sam-work", "sam-home", "jordan-work"];
+      const names = ["personal", "family", "holidays", "work", "team", "side", "sam-work", "sam-home", "jordan-work", "jordan-club", "jordan-shifts"];
       return sendJson(res, 200, {
         today: app.today(),
         users: Object.fromEntries(Object.entries(SEED_USERS).map(([k, u]) => [k, { ...u, id: seedIds.user(k as keyof typeof SEED_USERS) }])),
@@ -116,6 +119,7 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
       });
     }
     default:
+      if (await handleWriteControl(app, req, res, route, url)) return;
       throw new HttpError(404, "not_found", `no test-control route ${route}`);
   }
 }

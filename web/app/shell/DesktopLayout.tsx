@@ -1,5 +1,7 @@
 import { useEffect, type ReactNode } from "react";
 import { UtcPrompt } from "../../calendar/time";
+import { RecurrenceScopeDialog } from "../../calendar/actions";
+import { EventPanel } from "../../calendar/panel";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { useShell } from "./context";
@@ -35,6 +37,25 @@ function MainRegion({ children, banner }: { children: ReactNode; banner: boolean
   );
 }
 
+/** The event panel: over the body on narrow windows, a column from 768 px. */
+function PanelColumn() {
+  const { me, principal, calendars, hues, timeZone, locale } = useShell();
+  const slots = useShellSlots();
+  return (
+    <EventPanel
+      principalId={principal.userId}
+      principalName={principal.displayName}
+      userId={me.user.id}
+      calendars={calendars}
+      hues={hues}
+      userTimeZone={timeZone}
+      locale={locale}
+      footer={slots.eventPanelFooter ? () => slots.eventPanelFooter : undefined}
+      className="absolute inset-0 z-panel md:static md:w-(--panel-width) md:shrink-0 md:border-l md:border-border"
+    />
+  );
+}
+
 /** The signed-in page on desktop-sized windows: header, rail and the routed page. */
 export function DesktopLayout({ children }: { children: ReactNode }) {
   const { railOpen, setRailOpen } = useShell();
@@ -53,17 +74,19 @@ export function DesktopLayout({ children }: { children: ReactNode }) {
         <div data-testid="app-shell" className="grid h-dvh grid-rows-[var(--header-height)_minmax(0,1fr)] bg-surface-0 text-fg">
           <SkipLink />
           <Header />
-          <div className="flex min-h-0 min-w-0">
+          <div className="relative flex min-h-0 min-w-0">
             {large ? (
               <aside aria-label="Calendars and sets" className="w-[var(--rail-width)] shrink-0 border-r border-border bg-surface-1">
                 <RailContent />
               </aside>
             ) : null}
             <MainRegion banner>{children}</MainRegion>
+            <PanelColumn />
           </div>
         </div>
       )}
       {!large ? <RailDrawer open={railOpen && !claimed} onOpenChange={setRailOpen} /> : null}
+      <RecurrenceScopeDialog />
       {slots.overlays ?? null}
     </>
   );

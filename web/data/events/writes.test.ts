@@ -132,19 +132,21 @@ describe("overlapping writes", () => {
     const key = await show(alex, null, WEEK);
     const next = await show(alex, null, NEXT);
     const focus = titled(key, "Focus time")!, review = titled(key, "Design review")!;
-    await svc.control("faults", { target: "write.update", code: "INTERNAL_SERVER_ERROR", delayMs: 800, times: 1 });
+    // The failing write is held at the service until released, so it is surely still running below.
+    await svc.control("faults", { target: "write.update", code: "INTERNAL_SERVER_ERROR", hold: true, times: 1 });
     await clearRequests();
     const failing = run(updateEventOptions(qc, api), { ...target(focus), patch: { title: "Will fail" } }).catch((e: unknown) => e);
     await until(() => titled(key, "Will fail") !== undefined, "the first change");
+    await until(async () => (await svc.control("faults")).holding === 1, "the first write held at the service");
     const moved = { start: plus(review.start, 7 * 24 * HOUR), end: plus(review.end, 7 * 24 * HOUR) };
     expect((await run(moveEventOptions(qc, api), { ...target(review), start: timed(moved.start), end: timed(moved.end) })).kind).toBe("applied");
     // The first write still runs: nothing is refetched, both changes show.
-    await new Promise((r) => setTimeout(r, 100));
     expect(await weekCalls()).toBe(0);
     expect(byId(key, review.instanceId)).toBeUndefined();
     expect(byId(next, review.instanceId)).toMatchObject(moved);
     expect(byId(key, focus.instanceId)).toMatchObject({ title: "Will fail" });
 
+    await svc.control("faults/release", {});
     expect(httpStatusOf(await failing)).toBe(500);
     expect(byId(key, focus.instanceId)).toEqual(focus);
     expect(byId(next, review.instanceId)).toMatchObject(moved);
@@ -157,12 +159,14 @@ describe("overlapping writes", () => {
   it("keeps a later write's change to the same event when an earlier one fails", async () => {
     const key = await show(alex, null, WEEK);
     const focus = titled(key, "Focus time")!;
-    await svc.control("faults", { target: "write.update", code: "INTERNAL_SERVER_ERROR", delayMs: 600, times: 1 });
+    await svc.control("faults", { target: "write.update", code: "INTERNAL_SERVER_ERROR", hold: true, times: 1 });
     const failing = run(updateEventOptions(qc, api), { ...target(focus), patch: { title: "Will fail" } }).catch((e: unknown) => e);
     await until(() => titled(key, "Will fail") !== undefined, "the first change");
+    await until(async () => (await svc.control("faults")).holding === 1, "the first write held at the service");
     const located = run(updateEventOptions(qc, api), { ...target(focus), patch: { location: "Room 4" } });
     await until(() => byId(key, focus.instanceId)?.redaction === "full" && (byId(key, focus.instanceId) as { location: string | null }).location === "Room 4", "the second change");
     expect(byId(key, focus.instanceId)).toMatchObject({ title: "Will fail", location: "Room 4" });
+    await svc.control("faults/release", {});
     await failing;
     expect(byId(key, focus.instanceId)).toMatchObject({ title: "Focus time", location: "Room 4" });
     await located;

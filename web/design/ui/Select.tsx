@@ -19,6 +19,8 @@ export interface SelectItem {
   label: string;
   description?: string;
   icon?: LucideIcon;
+  /** Drawn before the label where an icon would be, e.g. a calendar's colour dot. */
+  leading?: ReactNode;
   isDisabled?: boolean;
 }
 
@@ -64,7 +66,7 @@ export function Select<T extends SelectItem>({
             const Icon = item.icon;
             return (
               <>
-                {Icon ? <Icon size={14} aria-hidden className="shrink-0" /> : null}
+                {item.leading ?? (Icon ? <Icon size={14} aria-hidden className="shrink-0" /> : null)}
                 <span className="truncate">{item.label}</span>
               </>
             );
@@ -89,7 +91,7 @@ export function Select<T extends SelectItem>({
               >
                 {({ isSelected }) => (
                   <>
-                    {Icon ? <Icon size={16} aria-hidden className="mt-px shrink-0 text-fg-muted" /> : null}
+                    {item.leading ?? (Icon ? <Icon size={16} aria-hidden className="mt-px shrink-0 text-fg-muted" /> : null)}
                     <span className="flex min-w-0 flex-1 flex-col">
                       <Text slot="label" className={classNames("truncate", isSelected && "font-medium")}>
                         {item.label}

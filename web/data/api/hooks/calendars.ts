@@ -1,4 +1,5 @@
-import { useQuery, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { httpStatusOf } from "../errors";
 import { useTRPC } from "../binding";
 import { eventsKeyPrefix } from "../keys";
 import type { Inputs, Outputs } from "./mutation";
@@ -22,4 +23,23 @@ export function findEventInCache(queryClient: QueryClient, principalId: string, 
     if (hit) return hit;
   }
   return undefined;
+}
+
+/**
+ * One occurrence as the service has it now, showing the cached copy from the
+ * week slices at once; a failed load is tried again at most twice, and only
+ * when it got no answer at all (an answer with a status will not change).
+ */
+export function useEventView(principalId: string, instanceId: string | null) {
+  const trpc = useTRPC();
+  const queryClient = useQueryClient();
+  return useQuery({
+    ...trpc.events.get.queryOptions({
+      principalId: principalId as Inputs["events"]["get"]["principalId"],
+      instanceId: (instanceId ?? "") as Inputs["events"]["get"]["instanceId"],
+    }),
+    enabled: instanceId !== null,
+    placeholderData: () => (instanceId === null ? undefined : findEventInCache(queryClient, principalId, instanceId)),
+    retry: (failures, error) => failures < 2 && httpStatusOf(error) === null,
+  });
 }

@@ -1,0 +1,1 @@
+export { htmlToText, linkifySegments, mailtoUrl, safeUrl, shortenUrl, type LinkSegment } from "./links";
