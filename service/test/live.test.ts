@@ -147,6 +147,22 @@ describe("live broker", () => {
     expect(forSam).toEqual([]);
   });
 
+  it.each([
+    ["an all-day event, widened for every zone", { start: { date: "2026-03-06" }, end: { date: "2026-03-07" } },
+      { from: "2026-03-05T10:00:00.000Z", to: "2026-03-07T14:00:00.000Z" }],
+    ["a series, which may change any week", { start: { instant: "2026-03-05T15:00:00.000Z", timeZone: "UTC" }, end: { instant: "2026-03-05T16:00:00.000Z", timeZone: "UTC" }, rrule: "FREQ=WEEKLY" },
+      null],
+  ])("gives the range of %s", async (_name, times, range) => {
+    const alex = await connect(await realtimeToken());
+    await subscribe(alex, own("alex"));
+    const got = messages(alex);
+    data(await mutate(svc.url, "write.create", {
+      principalId: seed.users.alex.id, clientRequestId: crypto.randomUUID(), calendarId: seed.calendars.personal, draft: { title: "Ranged", ...times },
+    }, await tokenFor(svc.url)));
+    await until(() => got.length > 0, "the change");
+    expect(got).toEqual([expect.objectContaining({ type: "calendar.changed", range })]);
+  });
+
   it("publishes a proposal to owner and proposer and the notification to the owner", async () => {
     const [alex, jordan] = await Promise.all([connect(await realtimeToken()), connect(await realtimeToken("jordan@pellory.test"))]);
     await Promise.all([subscribe(alex, own("alex")), subscribe(jordan, own("jordan"))]);
