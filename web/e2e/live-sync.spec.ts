@@ -1,4 +1,4 @@
-import { expect, test, type Page, type Request } from "@playwright/test";
+import { expect, test, type Page } from "@playwright/test";
 import { liveOrigin } from "../playwright.config";
 
 // Keeping the shown week current: the poller of the standard build, and the live-update client
@@ -16,15 +16,31 @@ async function control(path: string, body?: unknown, method = body === undefined
   return res.json();
 }
 
-/** Every events.week request the page sends, and every script it loads. */
-function watch(page: Page) {
-  const weeks: Request[] = [];
+/** Every script the page loads. */
+function watchScripts(page: Page): string[] {
   const scripts: string[] = [];
-  page.on("request", (r) => {
-    if (r.url().includes("events.week")) weeks.push(r);
-    if (r.resourceType() === "script") scripts.push(new URL(r.url()).pathname);
-  });
-  return { weeks, scripts };
+  page.on("request", (r) => { if (r.resourceType() === "script") scripts.push(new URL(r.url()).pathname); });
+  return scripts;
+}
+
+/** How many events.week calls the stand-in has seen. */
+async function weekCalls(): Promise<number> {
+  const { requests } = await control("requests");
+  return (requests as { procedures?: string[] }[]).flatMap((r) => r.procedures ?? []).filter((p) => p === "events.week").length;
+}
+
+/** The count once the page has gone quiet: the same on two looks a second apart. */
+async function settledWeekCalls(page: Page): Promise<number> {
+  await expect.poll(weekCalls, { message: "the shown week loaded", timeout: 15_000 }).toBeGreaterThan(0);
+  let last = -1;
+  await expect.poll(async () => {
+    await page.waitForLoadState("networkidle");
+    const now = await weekCalls();
+    const same = now === last;
+    last = now;
+    return same;
+  }, { message: "the page to stop loading weeks", timeout: 20_000, intervals: [1_000] }).toBe(true);
+  return last;
 }
 
 async function openWeek(page: Page, origin?: string) {
@@ -32,7 +48,6 @@ async function openWeek(page: Page, origin?: string) {
   await page.goto(`${service}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
   if (origin) await page.goto(`${origin}/w/${today}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
-  await page.waitForLoadState("networkidle");
 }
 
 /** Headless Chromium shows every page; the page's own visibility is what the app reads, so it is set there. */
@@ -48,23 +63,21 @@ test.beforeEach(async () => { await control("reset", { today }); });
 
 test("the standard build refetches the shown week every 30 s while visible, not while hidden, and never loads MQTT.js", async ({ page }) => {
   await page.clock.install({ time: nowInstant });
-  const { weeks, scripts } = watch(page);
+  const scripts = watchScripts(page);
   await openWeek(page);
-  const settled = weeks.length;
-  expect(settled).toBeGreaterThan(0);
+  const settled = await settledWeekCalls(page);
 
   await page.clock.runFor(30_000);
-  await expect.poll(() => weeks.length, { message: "a refetch at the 30 s tick" }).toBeGreaterThan(settled);
-  await page.waitForLoadState("networkidle");
-  const afterTick = weeks.length;
+  await expect.poll(weekCalls, { message: "a refetch at the 30 s tick" }).toBeGreaterThan(settled);
+  const afterTick = await settledWeekCalls(page);
 
   await setHidden(page, true);
   await page.clock.runFor(90_000);
   await page.waitForLoadState("networkidle");
-  expect(weeks.length, "no refetch while hidden").toBe(afterTick);
+  expect(await weekCalls(), "no refetch while hidden").toBe(afterTick);
 
   await setHidden(page, false);
-  await expect.poll(() => weeks.length, { message: "one refresh on becoming visible" }).toBeGreaterThan(afterTick);
+  await expect.poll(weekCalls, { message: "one refresh on becoming visible" }).toBeGreaterThan(afterTick);
   expect(scripts.filter((s) => /mqtt/i.test(s))).toEqual([]);
 });
 
@@ -73,14 +86,14 @@ test.describe("with broker settings", () => {
 
   test("a change made over HTTP reaches the shown week through a live message", async ({ page }) => {
     const seed = await control("seed");
-    const { weeks, scripts } = watch(page);
+    const scripts = watchScripts(page);
     await openWeek(page, liveOrigin);
     await expect.poll(async () => (await control("live")).connections as unknown[], { message: "the page's subscription at the broker", timeout: 15_000 })
       .toEqual([{ userId: seed.users.alex.id, subscriptions: [`pellory/dev/user/${seed.users.alex.id}`] }]);
     expect(scripts.some((s) => /mqtt/i.test(s)), "MQTT.js loaded in its own chunk").toBe(true);
 
     const { token } = await control("session", { email: "alex@pellory.test" });
-    const before = weeks.length;
+    const before = await weekCalls();
     const res = await fetch(`${service}/api/trpc/write.create`, {
       method: "POST",
       headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
@@ -91,6 +104,6 @@ test.describe("with broker settings", () => {
     });
     expect(res.status).toBe(200);
     await expect(page.locator('[data-pane="current"] [data-event-id]', { hasText: "Pushed over the live channel" })).toBeVisible({ timeout: 10_000 });
-    expect(weeks.length).toBeGreaterThan(before);
+    expect(await weekCalls()).toBeGreaterThan(before);
   });
 });
