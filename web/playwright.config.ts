@@ -5,6 +5,10 @@ const servicePort = 8787; // the build-time API origin
 const webPort = 4173;
 /** The design-system gallery, built on its own because the app's build leaves it out. */
 export const galleryOrigin = "http://127.0.0.1:4174";
+/** The app built with live-update settings that point at the stand-in's broker. */
+export const liveOrigin = "http://127.0.0.1:4175";
+export const brokerEndpoint = "127.0.0.1:8788";
+export const brokerAuthorizer = "pellory-live";
 
 export default defineConfig({
   testDir: "e2e",
@@ -23,7 +27,7 @@ export default defineConfig({
   },
   webServer: [
     {
-      command: `npm run start --workspace service -- --port ${servicePort} --test-control`,
+      command: `npm run start --workspace service -- --port ${servicePort} --test-control --broker-port ${new URL(`wss://${brokerEndpoint}`).port} --allow-origin ${liveOrigin}`,
       url: `http://127.0.0.1:${servicePort}/health`,
       cwd: "..",
       reuseExistingServer: false,
@@ -38,6 +42,13 @@ export default defineConfig({
     {
       command: `npx vite build --mode gallery --logLevel warn && npx vite preview --mode gallery --host 127.0.0.1 --port ${new URL(galleryOrigin).port} --strictPort`,
       url: `${galleryOrigin}/gallery.html`,
+      reuseExistingServer: false,
+      timeout: 180_000,
+    },
+    {
+      command: `npx vite build --mode live --logLevel warn && npx vite preview --mode live --host 127.0.0.1 --port ${new URL(liveOrigin).port} --strictPort`,
+      env: { VITE_REALTIME_ENDPOINT: brokerEndpoint, VITE_REALTIME_AUTHORIZER: brokerAuthorizer },
+      url: `${liveOrigin}/`,
       reuseExistingServer: false,
       timeout: 180_000,
     },

@@ -18,7 +18,8 @@ export default defineConfig(({ mode }) => ({
     "import.meta.env.VITE_BACKEND": JSON.stringify("api"),
   },
   build: {
-    outDir: mode === "gallery" ? "dist-gallery" : "dist",
+    // `--mode live` is the app built for the live-update browser test, with the broker settings it is given.
+    outDir: mode === "gallery" ? "dist-gallery" : mode === "live" ? "dist-live" : "dist",
     emptyOutDir: true,
     target: "es2022",
     rolldownOptions: {

@@ -6,6 +6,7 @@ import { dateInZone } from "./lib/time";
 import { Store, type Collection, type DataLocation } from "./store/database";
 import { SEED_ZONE, seed } from "./store/seed";
 import { emptyState, type State } from "./store/state";
+import { LiveHub } from "./live";
 import { Faults } from "./testControl/faults";
 import { Recorder } from "./testControl/recorder";
 import { WriteControl } from "./testControl/writeControl";
@@ -27,6 +28,8 @@ export interface StandInOptions {
   data: DataLocation;
   /** Throw away what the data folder holds and seed again. */
   reset?: boolean;
+  /** The live-update broker: its port (0 picks a free one), stage and authorizer name; absent: none runs. */
+  broker?: { port: number; stage?: string; authorizer?: string };
 }
 
 export const defaultOptions: StandInOptions = {
@@ -47,6 +50,7 @@ export class StandIn {
   readonly faults = new Faults();
   readonly recorder = new Recorder();
   readonly writeControl = new WriteControl();
+  readonly live = new LiveHub(this);
   /** Added to the wall clock; test control moves it forward to expire codes and links. */
   clockOffsetMs = 0;
   /** Sessions older than this must sign in again before deleting the account. */
@@ -101,6 +105,7 @@ export class StandIn {
     this.faults.clear();
     this.recorder.clear();
     this.writeControl.clear();
+    this.live.reset();
     this.connectStarts.clear();
     this.auditExports.clear();
     this.socialFlows.clear();

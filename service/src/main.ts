@@ -7,9 +7,10 @@ import { isCalendarDate } from "./lib/time";
 import { ListenError, startStandIn } from "./server";
 
 const usage = `usage: npm run start --workspace service -- [--port N] [--test-control] [--today YYYY-MM-DD]
-  [--data DIR | --memory] [--reset] [--allow-origin ORIGIN]... [--app-scheme SCHEME]... [--web-origin ORIGIN]
+  [--data DIR | --memory] [--reset] [--allow-origin ORIGIN]... [--app-scheme SCHEME]... [--web-origin ORIGIN] [--broker-port N]
   Records are kept in DIR (default $XDG_DATA_HOME/pellory-stand-in; in memory with --test-control
-  unless --data is given); --reset throws them away and seeds again.`;
+  unless --data is given); --reset throws them away and seeds again. --broker-port runs the live-update
+  broker (MQTT over secure WebSocket, a certificate made at start) on that port (0: a free one).`;
 
 function fail(message: string): never {
   console.error(`stand-in: ${message}\n${usage}`);
@@ -29,6 +30,7 @@ try {
       data: { type: "string" },
       memory: { type: "boolean", default: false },
       reset: { type: "boolean", default: false },
+      "broker-port": { type: "string" },
       help: { type: "boolean", default: false },
     },
     strict: true,
@@ -39,6 +41,8 @@ try {
 if (values.help) { console.log(usage); process.exit(0); }
 const port = Number(values.port);
 if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`bad --port ${values.port}`);
+const brokerPort = values["broker-port"] === undefined ? null : Number(values["broker-port"]);
+if (brokerPort !== null && (!Number.isInteger(brokerPort) || brokerPort < 0 || brokerPort > 65535)) fail(`bad --broker-port ${values["broker-port"]}`);
 if (values.today !== undefined && !isCalendarDate(values.today)) fail(`bad --today ${values.today}`);
 
 if (values.memory && values.data !== undefined) fail("--data and --memory exclude each other");
@@ -64,6 +68,7 @@ const running = await startStandIn({
   webOrigin: values["web-origin"] ?? defaultOptions.webOrigin,
   data,
   reset: values.reset,
+  ...(brokerPort !== null ? { broker: { port: brokerPort } } : {}),
 }).catch((e: unknown) => {
   if (e instanceof ListenError) return fail(`could not listen on 127.0.0.1:${port}: ${e.message}`);
   // A data file it cannot use, or a folder it cannot write: one line that says which and what to do.
@@ -72,6 +77,7 @@ const running = await startStandIn({
 });
 
 const where = data.kind === "memory" ? "data in memory" : `data in ${join(data.dir, DATA_FILE)}${running.app.store.fresh ? " (seeded now)" : ""}`;
+if (running.broker) console.log(`live broker listening on wss://${running.broker.endpoint}/mqtt (authorizer ${running.broker.authorizer}, stage ${running.broker.stage})`);
 console.log(`stand-in service listening on ${running.url}${values["test-control"] ? " (test control on)" : ""}; ${where}; signed-in user alex@pellory.test`);
 
 let stopping = false;

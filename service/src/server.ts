@@ -9,6 +9,7 @@ import { handleServiceRoutes } from "./routes/service";
 import { SESSION_COOKIE } from "./auth/sessions";
 import { bearerDigest } from "./testControl/recorder";
 import { handleTestControl } from "./testControl/routes";
+import { handleLiveTestControl, startBroker, type RunningBroker } from "./live";
 import { FAULT_CODES, TakenFaults } from "./testControl/faults";
 import { appRouter } from "./trpc/router";
 import type { Context } from "./trpc/init";
@@ -20,6 +21,7 @@ export interface RunningStandIn {
   app: StandIn;
   url: string;
   port: number;
+  broker: RunningBroker | null;
   close(): Promise<void>;
 }
 
@@ -68,6 +70,7 @@ function saveBeforeAnswering(app: StandIn, res: ServerResponse): void {
   const saved = (): boolean => {
     try {
       app.save();
+      app.live.flush();
       return true;
     } catch (e) {
       console.error(`stand-in: could not save to ${app.store.file ?? "memory"}: ${(e as Error).message}`);
@@ -121,6 +124,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
     if (url.pathname === "/health") return sendJson(res, 200, { ok: true });
     if (url.pathname.startsWith("/__test/")) {
       if (!options.testControl) throw new HttpError(404, "not_found", "Not found.");
+      if (await handleLiveTestControl(app, req, res, url.pathname)) return;
       return handleTestControl(app, req, res, url.pathname, url);
     }
     // Every route answers both at the root and under /api, so either form of API base works.
@@ -191,9 +195,16 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
   const port = (server.address() as AddressInfo).port;
   const url = `http://127.0.0.1:${port}`;
   app.baseUrl = url;
+  const broker = options.broker
+    ? await startBroker({ port: options.broker.port, stage: options.broker.stage ?? "dev", authorizer: options.broker.authorizer ?? "pellory-live", tokens: app.live.tokens, now: () => app.now() })
+      .catch((e: unknown) => { server.close(); app.store.close(); throw new ListenError(`live broker: ${(e as Error).message}`); })
+    : null;
+  app.live.broker = broker;
+  app.live.flush();
   return {
-    app, url, port,
+    app, url, port, broker,
     close: () => new Promise<void>((resolve) => {
+      void broker?.close();
       server.close(() => {
         try {
           app.save();

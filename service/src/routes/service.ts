@@ -6,6 +6,7 @@ import { HttpError, decodeComponent, escapeHtml, page, readFields, redirect, sen
 import { auditRows } from "../procedures/inbox";
 import { beginConnectStart } from "../procedures/library";
 import { flushOutbox } from "../procedures/writes";
+import { handleRealtimeToken } from "../live";
 import { makeCalendar, makeConnection } from "../store/seed";
 import { appendAudit } from "../store/state";
 
@@ -221,11 +222,7 @@ async function handleConnect(app: StandIn, req: IncomingMessage, res: ServerResp
 /** Routes that are not procedures and not sign-in. Answers true when it handled the request. */
 export async function handleServiceRoutes(app: StandIn, req: IncomingMessage, res: ServerResponse, path: string, url: URL): Promise<boolean> {
   const method = req.method ?? "GET";
-  if (path === "/realtime/token" && method === "GET") {
-    const { user } = requireUser(app, req);
-    sendJson(res, 200, { token: secretToken(32), expiresAt: toInstant(app.now() + 15 * 60_000), userId: user.id });
-    return true;
-  }
+  if (path === "/realtime/token" && method === "GET") return handleRealtimeToken(app, req, res);
   if (path === "/push/vapid-public-key" && method === "GET") {
     sendJson(res, 200, { publicKey: app.pushKeys.publicKey });
     return true;

@@ -8,6 +8,7 @@ import { displayZone, useAdoptBrowserZone, useCalendarLocation, useToday } from 
 import { ShellContext, type ShellContextValue } from "./context";
 import { WeekStartContext } from "../../design/ui/fields/weekStart";
 import { EventActionsProvider } from "../../calendar/actions";
+import { useLiveSync } from "../../data/live";
 
 const noCalendars: CalendarItem[] = [];
 const noSets: CalendarSet[] = [];
@@ -20,11 +21,10 @@ export interface ShellLayoutProps {
   realtime?: boolean;
 }
 
-/** Provides the shell context for one signed-in user. */
-// `realtime` is accepted for the quick-add window's sake; live updates start here once the sync
-// layer exists, and until then the query cache's own refreshes keep the data current.
-export function ShellLayout({ me, children }: ShellLayoutProps) {
+/** Provides the shell context for one signed-in user, and keeps that user's data current. */
+export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps) {
   const { user } = me;
+  useLiveSync(realtime ? user.id : null);
   const principal = useCurrentPrincipal(me);
   const isSelf = principal.userId === user.id;
   const timeZone = displayZone(user.timeZone);

@@ -11,9 +11,9 @@ export interface StandInProcess {
 }
 
 /** Starts the stand-in service as its own process on a free loopback port, with test control. */
-export async function startStandInProcess(): Promise<StandInProcess> {
+export async function startStandInProcess(extraArgs: string[] = []): Promise<StandInProcess> {
   // One process (node with the TypeScript loader), so stopping it leaves nothing behind.
-  const child: ChildProcess = spawn(process.execPath, ["--import", "tsx", "service/src/main.ts", "--port", "0", "--test-control", "--today", "2026-03-04"], {
+  const child: ChildProcess = spawn(process.execPath, ["--import", "tsx", "service/src/main.ts", "--port", "0", "--test-control", "--today", "2026-03-04", ...extraArgs], {
     cwd: root, stdio: ["ignore", "pipe", "pipe"],
   });
   const url = await new Promise<string>((resolve, reject) => {
