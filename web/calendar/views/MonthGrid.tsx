@@ -165,6 +165,7 @@ function MoreButton({ date, count, events, top }: { date: string; count: number;
                   placement="chip"
                   eventKey={`${e.id}@${date}-more`}
                   wideChip
+                  tabbable
                   className="inset-0"
                   {...(!e.allDay ? { timeLabel: compactTime(Date.parse(e.start), grid.timeZone, grid.locale) } : {})}
                 />
