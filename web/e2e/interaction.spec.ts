@@ -271,18 +271,20 @@ test.describe("the month grid", () => {
     await openAs(page, "/m/2026-03");
     const month = page.getByTestId("month-grid");
     const cell = (date: string) => month.locator(`[data-month-cell][data-date="${date}"]`);
+    await expect(month.locator(`[data-event-key$="@${today}"]`, { hasText: "Focus time" })).toBeVisible(); // the events have loaded
     await expect(cell(today)).toHaveAttribute("tabindex", "0");
     await cell(today).focus();
     await page.keyboard.press("ArrowRight");
     await expect(cell("2026-03-05")).toBeFocused();
     await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("Enter");
-    const focused = page.locator(":focus");
-    await expect(focused).toHaveCount(1);
-    // Enter went to the first chip of today; walk down to Focus time.
-    for (let i = 0; i < 5 && !((await focused.textContent()) ?? "").includes("Focus time"); i++) await page.keyboard.press("ArrowDown");
-    await expect(focused).toContainText("Focus time");
-    const id = await idOf(month.locator("[data-event-id]", { has: page.locator(":focus") }));
+    // Enter goes to the first chip drawn from today, Escape back to the day.
+    await expect(month.locator(`[data-event-key$="@${today}"] > button:focus`)).toHaveCount(1);
+    await page.keyboard.press("Escape");
+    await expect(cell(today)).toBeFocused();
+    const chip = month.locator(`[data-event-key$="@${today}"]`, { hasText: "Focus time" });
+    const id = await idOf(chip);
+    await chip.locator("> button").focus();
     await page.keyboard.press("Alt+ArrowDown");
     await expectStored(page, id, { start: "2026-03-11T18:00:00", end: "2026-03-11T20:00:00", allDay: false });
     await expect(month.locator(`[data-event-key="${id}@2026-03-11"] > button`)).toBeFocused();
