@@ -187,6 +187,8 @@ test.describe("dragging in the week", () => {
     const ghost = currentPane(page).locator('[data-drag-ghost="block"]');
     await expect(ghost).toBeVisible();
     await expect(ghost).toContainText("Focus time");
+    await expect(ghost).toContainText("2:30 \u2013 4:30"); // grabbed at 13:30, 100 px (94 minutes) lower: 14:33, snapped
+    await expect(ghost).toHaveCSS("height", `${2 * hourHeight - 2}px`);
     await expect(grid(page)).toHaveAttribute("data-dragging", "true");
     await page.screenshot({ path: info.outputPath("drag-ghost.png") });
     await page.keyboard.press("Escape");
