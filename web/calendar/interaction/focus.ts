@@ -53,3 +53,31 @@ export class ClickSuppressor {
     return now < this.until;
   }
 }
+
+export interface GridHandlers {
+  onPointerDown: (e: PointerEvent) => void;
+  onKeyDown: (e: KeyboardEvent) => void;
+  onFocusIn: (e: FocusEvent) => void;
+}
+
+/**
+ * A grid's handlers: presses in the capture phase (before the pills see them), keys and focus
+ * as they bubble, and a capture-phase click handler that swallows the click a drag's release armed.
+ */
+export function installGridHandlers(el: HTMLElement, h: GridHandlers, suppressor: ClickSuppressor): () => void {
+  const onClick = (e: MouseEvent) => {
+    if (!suppressor.swallows(performance.now())) return;
+    e.preventDefault();
+    e.stopPropagation();
+  };
+  el.addEventListener("pointerdown", h.onPointerDown, true);
+  el.addEventListener("keydown", h.onKeyDown);
+  el.addEventListener("focusin", h.onFocusIn);
+  el.addEventListener("click", onClick, true);
+  return () => {
+    el.removeEventListener("pointerdown", h.onPointerDown, true);
+    el.removeEventListener("keydown", h.onKeyDown);
+    el.removeEventListener("focusin", h.onFocusIn);
+    el.removeEventListener("click", onClick, true);
+  };
+}

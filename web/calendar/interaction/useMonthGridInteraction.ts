@@ -8,7 +8,7 @@ import { stepRange } from "../time/views";
 import type { GridContextValue } from "../views/context";
 import { announcedTitle } from "../views/gridEdits";
 import type { GridEvent } from "../views/gridEvent";
-import { ClickSuppressor, hasLanded, mayMoveFocus, PENDING_FOCUS_MS, pillOf, quoted, segmentKeys, type MovingFocus } from "./focus";
+import { ClickSuppressor, installGridHandlers, hasLanded, mayMoveFocus, PENDING_FOCUS_MS, pillOf, quoted, segmentKeys, type MovingFocus } from "./focus";
 import { nearestCell } from "./geometry";
 import { startPointerGesture, startsGesture } from "./gesture";
 import { monthFocusMove, type MonthNavKey } from "./keyboard";
@@ -236,12 +236,6 @@ export function useMonthGridInteraction(args: MonthGridInteraction): void {
       }
     };
 
-    const onClickCapture = (e: MouseEvent) => {
-      if (!suppressor.swallows(performance.now())) return;
-      e.preventDefault();
-      e.stopPropagation();
-    };
-
     const onPointerDown = (e: PointerEvent) => {
       if (cancelGesture || !startsGesture(e)) return;
       const target = e.target as Element | null;
@@ -315,16 +309,10 @@ export function useMonthGridInteraction(args: MonthGridInteraction): void {
       });
     };
 
-    root.addEventListener("pointerdown", onPointerDown, true);
-    root.addEventListener("keydown", onKeyDown);
-    root.addEventListener("focusin", onFocusIn);
-    root.addEventListener("click", onClickCapture, true);
+    const remove = installGridHandlers(root, { onPointerDown, onKeyDown, onFocusIn }, suppressor);
     return () => {
       cancelGesture?.();
-      root.removeEventListener("pointerdown", onPointerDown, true);
-      root.removeEventListener("keydown", onKeyDown);
-      root.removeEventListener("focusin", onFocusIn);
-      root.removeEventListener("click", onClickCapture, true);
+      remove();
       if (pendingTimer.current) clearTimeout(pendingTimer.current);
     };
   }, [args.root]);

@@ -17,7 +17,7 @@ import { elapsedMinuteAt, measureTimeGrid, readPointer, type TimeGridGeometry } 
 import { startPointerGesture, startsGesture, type Point } from "./gesture";
 import { DragGhost } from "./ghost";
 import {
-  ClickSuppressor, hasLanded, mayMoveFocus, PENDING_FOCUS_MS, pillOf, quoted, segmentKeys, segmentsOf, type MovingFocus,
+  ClickSuppressor, hasLanded, installGridHandlers, mayMoveFocus, PENDING_FOCUS_MS, pillOf, quoted, segmentKeys, segmentsOf, type MovingFocus,
 } from "./focus";
 import { initialCursor, inAllDay, nextStop, paneStops, resolveColumn, type NavKey, type Stop } from "./keyboard";
 import {
@@ -301,12 +301,6 @@ export function useTimeGridInteraction(args: TimeGridInteraction): void {
       }
     };
 
-    const onClickCapture = (e: MouseEvent) => {
-      if (!suppressor.swallows(performance.now())) return;
-      e.preventDefault();
-      e.stopPropagation();
-    };
-
     const onPointerDown = (e: PointerEvent) => {
       if (cancelGesture || !startsGesture(e)) return;
       const target = e.target as Element | null;
@@ -490,16 +484,10 @@ export function useTimeGridInteraction(args: TimeGridInteraction): void {
       });
     };
 
-    scroller.addEventListener("pointerdown", onPointerDown, true);
-    scroller.addEventListener("keydown", onKeyDown);
-    scroller.addEventListener("focusin", onFocusIn);
-    scroller.addEventListener("click", onClickCapture, true);
+    const remove = installGridHandlers(scroller, { onPointerDown, onKeyDown, onFocusIn }, suppressor);
     return () => {
       cancelGesture?.();
-      scroller.removeEventListener("pointerdown", onPointerDown, true);
-      scroller.removeEventListener("keydown", onKeyDown);
-      scroller.removeEventListener("focusin", onFocusIn);
-      scroller.removeEventListener("click", onClickCapture, true);
+      remove();
       if (pendingTimer.current) clearTimeout(pendingTimer.current);
     };
     // The handlers read everything through `latest`; they are installed once per scroller.
