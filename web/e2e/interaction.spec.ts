@@ -181,6 +181,20 @@ test.describe("dragging in the week", () => {
     await page.goto(`/w/${today}`);
     await scrollToHour(page, 9);
 
+    // Dragged away and back to where it started: nothing is sent, and the release's click opens nothing.
+    const requests: string[] = [];
+    page.on("request", (r) => {
+      if (r.url().includes("/api/trpc/") && r.method() === "POST") requests.push(r.url());
+    });
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x, from.y + 120, { steps: 6 });
+    await page.mouse.move(from.x, from.y, { steps: 6 });
+    await page.mouse.up();
+    await expect(grid(page)).not.toHaveAttribute("data-dragging", /.*/);
+    await expect(page).not.toHaveURL(/[?&]e=/);
+    expect(requests.filter((u) => /write\.(move|resize)/.test(u))).toEqual([]);
+
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
     await page.mouse.move(from.x, from.y + 100, { steps: 8 });
