@@ -10,6 +10,7 @@ import { createdText, movedText, noDetailsText, resizedText, type Lane } from ".
 import type { GridCapabilities, GridEvent } from "./gridEvent";
 import { MonthGrid } from "./MonthGrid";
 import { TimeGrid } from "./TimeGrid";
+import { createInteractionState } from "../interaction/state";
 import "./print.css";
 
 export type { CreateRange } from "./context";
@@ -181,13 +182,18 @@ export function CalendarSurface(props: CalendarSurfaceProps) {
   );
 
   const selection = useSelection(selectedId);
+  const interaction = useMemo(() => createInteractionState(), []);
+  const { defaultEventMinutes = 30, createOnClick = true } = props;
+  const canCreate = !readOnly && Boolean(props.onCreate);
 
   const context = useMemo<GridContextValue>(
     () => ({
       timeZone, secondaryTimeZone, locale, density, hourHeight: densityMetrics[density].hourHeight, slotMinutes, snapMinutes,
       colorFor, capabilities: effectiveCapabilities, renderEventAction, open, create, move, resize, announce, hintId, selection,
+      canCreate, createOnClick, defaultEventMinutes, weekStartsOn, interaction,
     }),
-    [timeZone, secondaryTimeZone, locale, density, slotMinutes, snapMinutes, colorFor, effectiveCapabilities, renderEventAction, open, create, move, resize, announce, hintId, selection],
+    [timeZone, secondaryTimeZone, locale, density, slotMinutes, snapMinutes, colorFor, effectiveCapabilities, renderEventAction, open, create, move, resize, announce, hintId, selection,
+      canCreate, createOnClick, defaultEventMinutes, weekStartsOn, interaction],
   );
   const clock = useMemo(() => ({ nowMs, today }), [nowMs, today]);
 
@@ -214,7 +220,11 @@ export function CalendarSurface(props: CalendarSurfaceProps) {
 
   const label = props["aria-label"];
   let body: ReactNode;
-  if (view === "month") body = <MonthGrid range={range} events={events} {...(maxChipsPerDay !== undefined ? { maxChipsPerDay } : {})} {...(label ? { label } : {})} />;
+  if (view === "month")
+    body = (
+      <MonthGrid range={range} events={events} {...(maxChipsPerDay !== undefined ? { maxChipsPerDay } : {})} {...(label ? { label } : {})}
+        {...(onRangeChange ? { onRangeChange } : {})} />
+    );
   else if (view === "agenda") body = <Agenda range={range} events={events} {...(label ? { label } : {})} />;
   else
     body = (

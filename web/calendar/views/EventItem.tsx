@@ -2,7 +2,7 @@ import { memo, type CSSProperties } from "react";
 import { PlainEventPill } from "../../design/ui/EventPill";
 import { Badge } from "../../design/ui/Badge";
 import { classNames } from "../../design/ui/classes";
-import { useGrid, useIsSelected } from "./context";
+import { useGrid, useIsSelected, useIsTabStop } from "./context";
 import type { GridEvent } from "./gridEvent";
 import { itemDescription } from "./texts";
 
@@ -17,12 +17,19 @@ export interface EventItemProps {
   className?: string;
   /** Chips narrower than 11rem leave the status badge out. */
   wideChip?: boolean;
+  /** Left to the grid's keyboard layer (one tab stop) unless given. */
   tabbable?: boolean;
+  /** The drawn piece goes on before or after what is shown: no resize handle on that side. */
+  continuesBefore?: boolean;
+  continuesAfter?: boolean;
+  /** The time grid's items can be stretched by their edges. */
+  resizeHandles?: boolean;
 }
 
 /** One event in the grid: the design system's pill with the grid's data attributes and texts. */
 export const EventItem = memo(function EventItem({
-  item, placement, timeLabel, durationMinutes, column, eventKey, style, className, wideChip = false, tabbable = true,
+  item, placement, timeLabel, durationMinutes, column, eventKey, style, className, wideChip = false, tabbable: tabbableProp,
+  continuesBefore = false, continuesAfter = false, resizeHandles = false,
 }: EventItemProps) {
   const grid = useGrid();
   const caps = grid.capabilities(item);
@@ -36,6 +43,9 @@ export const EventItem = memo(function EventItem({
     ) : null;
   const action = grid.renderEventAction?.(item, placement);
   const selected = useIsSelected(item.id);
+  const tabStop = useIsTabStop(eventKey);
+  const tabbable = tabbableProp ?? tabStop;
+  const handle = grid.density === "touch" ? 12 : 6;
   return (
     <div
       className={classNames("group absolute", movable && "cursor-grab", className)}
@@ -61,16 +71,33 @@ export const EventItem = memo(function EventItem({
         {...(placement === "block" && !compact && item.status === "tentative"
           ? { badge: <Badge size="sm" variant="outline">Tentative</Badge> }
           : {})}
-        {...(tabbable ? {} : { tabIndex: -1 })}
+        tabIndex={tabbable ? 0 : -1}
         aria-describedby={`${descriptionId} ${movable ? grid.hintId : ""}`.trim()}
         className={movable ? "cursor-grab" : undefined}
         onClick={() => grid.open(item.id)}
       />
       {statusBadge ? <span className="pointer-events-none absolute top-0.5 right-1">{statusBadge}</span> : null}
-      {action ? <span className="absolute right-1 bottom-1">{action}</span> : null}
+      {action ? <span className="absolute right-1 bottom-1" data-grid-ignore>{action}</span> : null}
+      {resizeHandles && caps.resize && !continuesBefore ? <ResizeHandle edge="start" placement={placement} size={handle} /> : null}
+      {resizeHandles && caps.resize && !continuesAfter ? <ResizeHandle edge="end" placement={placement} size={handle} /> : null}
       <span id={descriptionId} hidden>
         {itemDescription(item, caps, grid.timeZone, grid.locale)}
       </span>
     </div>
   );
 });
+
+function ResizeHandle({ edge, placement, size }: { edge: "start" | "end"; placement: "block" | "chip"; size: number }) {
+  const style: CSSProperties =
+    placement === "block"
+      ? { height: size, left: 0, right: 0, ...(edge === "start" ? { top: 0 } : { bottom: 0 }) }
+      : { width: size, top: 0, bottom: 0, ...(edge === "start" ? { left: 0 } : { right: 0 }) };
+  return (
+    <span
+      aria-hidden
+      data-resize={edge}
+      className={classNames("absolute z-[1]", placement === "block" ? "cursor-ns-resize" : "cursor-ew-resize")}
+      style={style}
+    />
+  );
+}

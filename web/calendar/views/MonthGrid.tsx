@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Button as AriaButton, Dialog, DialogTrigger, Heading } from "react-aria-components";
 import { Popover } from "../../design/ui/Popover";
 import { classNames } from "../../design/ui/classes";
@@ -6,6 +6,9 @@ import { layoutMonth } from "../layout/month";
 import { datesOf } from "../layout/ranges";
 import type { DateRange } from "../time/range";
 import { anchorMonth } from "../time/views";
+import { useStoreValue } from "../interaction/store";
+import "../interaction/interaction.css";
+import { useMonthGridInteraction } from "../interaction/useMonthGridInteraction";
 import { useGrid, useGridClock } from "./context";
 import { eventsByDay } from "./dayEvents";
 import { EventItem } from "./EventItem";
@@ -17,6 +20,7 @@ export interface MonthGridProps {
   events: readonly GridEvent[];
   maxChipsPerDay?: number;
   label?: string;
+  onRangeChange?: (range: DateRange) => void;
 }
 
 const STRIP = 26;
@@ -28,10 +32,11 @@ export function monthRowsFor(weekHeight: number): number {
   return Math.max(2, Math.floor((weekHeight - STRIP - 2) / ROW));
 }
 
-export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridProps) {
+export function MonthGrid({ range, events, maxChipsPerDay, label, onRangeChange }: MonthGridProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const body = useRef<HTMLDivElement>(null);
+  const root = useRef<HTMLDivElement>(null);
   const [measuredRows, setMeasuredRows] = useState<number | null>(null);
   const [measured, setMeasured] = useState(false);
   const weeks = range.days / 7;
@@ -61,9 +66,11 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
   const byDay = useMemo(() => eventsByDay(shown, dates, grid.timeZone), [shown, dates, grid.timeZone]);
   const month = anchorMonth(range);
   const title = label ?? monthTitle(`${month}-01`, grid.locale);
+  const items = useMemo(() => new Map(events.map((e) => [e.id, e])), [events]);
+  useMonthGridInteraction({ root, grid, today: clock.today, range, items, onRangeChange });
 
   return (
-    <div role="group" aria-label={title} data-testid="month-grid" className="month-grid flex h-full min-h-0 w-full flex-col bg-surface-0">
+    <div ref={root} role="group" aria-label={title} data-testid="month-grid" data-cal-grid="month" className="month-grid flex h-full min-h-0 w-full flex-col bg-surface-0">
       <div aria-hidden className="grid shrink-0 grid-cols-7 border-b border-grid-line">
         {dates.slice(0, 7).map((d) => (
           <div key={d} className="py-1.5 text-center text-2xs font-medium tracking-wide text-fg-muted">
@@ -80,13 +87,12 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
               const count = byDay.get(day.date)?.length ?? 0;
               const weekend = isWeekendDate(day.date);
               return (
-                <div
-                  role="group"
+                <DayCell
                   key={day.date}
-                  data-date={day.date}
-                  aria-label={`${longDay(day.date, grid.locale)}, ${count === 0 ? "no events" : `${count} ${plural(count, "event", "events")}`}`}
+                  date={day.date}
+                  label={`${longDay(day.date, grid.locale)}, ${count === 0 ? "no events" : `${count} ${plural(count, "event", "events")}`}`}
                   className={classNames(
-                    "relative min-w-0 overflow-hidden border-l border-grid-line first:border-l-0",
+                    "relative min-w-0 overflow-hidden border-l border-grid-line outline-none first:border-l-0 focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring",
                     !inMonth ? "bg-surface-sunken" : weekend ? "bg-surface-sunken/40" : "",
                   )}
                 >
@@ -104,7 +110,7 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
                   {day.moreCount > 0 ? (
                     <MoreButton date={day.date} count={day.moreCount} events={byDay.get(day.date) ?? []} top={STRIP + (limit - 1) * ROW} />
                   ) : null}
-                </div>
+                </DayCell>
               );
             })}
             {week.chips.map((chip) => {
@@ -130,6 +136,18 @@ export function MonthGrid({ range, events, maxChipsPerDay, label }: MonthGridPro
           </div>
         ))}
       </div>
+    </div>
+  );
+}
+
+/** A day of the month; the focused one is the grid's tab stop unless a chip is. */
+function DayCell({ date, label, className, children }: { date: string; label: string; className: string; children: ReactNode }) {
+  const { interaction, hintId } = useGrid();
+  const focused = useStoreValue(interaction.monthFocus, (f) => f === date);
+  const chipHasTab = useStoreValue(interaction.tabStop, (t) => t !== null);
+  return (
+    <div role="group" data-date={date} data-month-cell tabIndex={focused && !chipHasTab ? 0 : -1} aria-label={label} aria-describedby={hintId} className={className}>
+      {children}
     </div>
   );
 }
@@ -165,6 +183,7 @@ function MoreButton({ date, count, events, top }: { date: string; count: number;
                   placement="chip"
                   eventKey={`${e.id}@${date}-more`}
                   wideChip
+                  tabbable
                   className="inset-0"
                   {...(!e.allDay ? { timeLabel: compactTime(Date.parse(e.start), grid.timeZone, grid.locale) } : {})}
                 />

@@ -11,6 +11,8 @@ import { toAxisMinute, type TimeAxis } from "./axis";
 import { useGrid, useGridClock } from "./context";
 import { ScrollPager } from "./scrollPager";
 import { EventItem } from "./EventItem";
+import { DragGhostElement, SlotCursor } from "../interaction/GridParts";
+import { useTimeGridInteraction } from "../interaction/useTimeGridInteraction";
 import type { GridEvent } from "./gridEvent";
 import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type AllDayChip, type PaneModel } from "./timeGridModel";
 import {
@@ -41,12 +43,12 @@ function axisPx(minutes: number, hourHeight: number): number {
 }
 
 /**
- * A length on the time axis in hours of `--hour-h` (the density's hour height on screen), so that
+ * A length on the time axis in hours of `--hour-height` (the density's hour height on screen), so that
  * printing changes the hour height alone and every row, block and label follows.
  */
 function axisLen(minutes: number, extraPx = 0): string {
   const hours = minutes / 60;
-  return extraPx === 0 ? `calc(var(--hour-h) * ${hours})` : `calc(var(--hour-h) * ${hours} + ${extraPx}px)`;
+  return extraPx === 0 ? `calc(var(--hour-height) * ${hours})` : `calc(var(--hour-height) * ${hours} + ${extraPx}px)`;
 }
 
 function clocksBadge(lengthMinutes: number): string | null {
@@ -159,6 +161,11 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
   const onInput = useCallback(() => pager.input(), [pager]);
   useEffect(() => () => pager.cancel(), [pager]);
 
+  useTimeGridInteraction({
+    scroller, grid, today: clock.today, view, range, weekStartsOn, pane: current, items,
+    shownRows: allDayRowsShown(rowCount, expanded).shown, slotMinutes, onRangeChange,
+  });
+
   const gridLabel = label ?? rangeTitle(range, grid.locale);
   const gutterWidth = grid.secondaryTimeZone ? "calc(var(--gutter-width) + 44px)" : "var(--gutter-width)";
 
@@ -169,11 +176,12 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
       onWheel={onInput}
       onTouchMove={onInput}
       data-testid="time-grid"
+      data-cal-grid="time"
       className={classNames(
         "time-grid relative flex h-full min-h-0 w-full overflow-auto overscroll-contain bg-surface-0",
         onRangeChange && "snap-x snap-mandatory",
       )}
-      style={{ scrollPaddingTop: stickyHeight, "--gutter": gutterWidth, "--hour-h": `${grid.hourHeight}px`, "--sticky-h": `${stickyHeight}px` } as CSSProperties}
+      style={{ scrollPaddingTop: stickyHeight, "--gutter": gutterWidth, "--hour-height": `${grid.hourHeight}px`, "--sticky-h": `${stickyHeight}px` } as CSSProperties}
     >
       {panes.map((pane, i) => (
         <Pane
@@ -187,6 +195,7 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
           expanded={expanded}
           onToggle={() => setExpanded((v) => !v)}
           onExpand={() => setExpanded(true)}
+          slotMinutes={slotMinutes}
         />
       ))}
     </div>
@@ -203,9 +212,10 @@ interface PaneProps {
   expanded: boolean;
   onToggle: () => void;
   onExpand: () => void;
+  slotMinutes: number;
 }
 
-function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand }: PaneProps) {
+function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand, slotMinutes }: PaneProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const inactive = position !== "current";
@@ -271,7 +281,7 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
             );
           })}
         </div>
-        <AllDayRow pane={pane} items={items} drawEvents={drawEvents} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} />
+        <AllDayRow pane={pane} items={items} drawEvents={drawEvents} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} slotMinutes={slotMinutes} />
       </div>
       <div
         className="pane-body relative grid shrink-0"
@@ -279,8 +289,9 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       >
         <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
         {pane.columns.map((col) => (
-          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={drawEvents} />
+          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={drawEvents} interactive={!inactive} />
         ))}
+        {!inactive ? <SlotCursor pane={pane} placement="body" slotMinutes={slotMinutes} /> : null}
       </div>
     </section>
   );
@@ -295,6 +306,9 @@ const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; 
       eventKey={chip.key}
       column={chip.startColumn}
       wideChip={chip.spanColumns >= 2}
+      resizeHandles
+      continuesBefore={chip.continuesBefore}
+      continuesAfter={chip.continuesAfter}
       style={{
         top: 3 + chip.row * ROW,
         left: `calc(${(chip.startColumn / n) * 100}% + 2px)`,
@@ -306,10 +320,10 @@ const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; 
 });
 
 function AllDayRow({
-  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive,
+  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive, slotMinutes,
 }: {
   pane: PaneModel; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; height: number; rowCount: number; expanded: boolean;
-  onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean;
+  onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean; slotMinutes: number;
 }) {
   const grid = useGrid();
   const n = pane.columns.length;
@@ -361,6 +375,8 @@ function AllDayRow({
               ) : null,
             )
           : null}
+        {interactive ? <DragGhostElement zone="chip" /> : null}
+        {interactive ? <SlotCursor pane={pane} placement="allday" slotMinutes={slotMinutes} /> : null}
       </div>
     </div>
   );
@@ -470,6 +486,9 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
       column={column}
       timeLabel={compactRange(Date.parse(p.event.start), Date.parse(p.event.end), grid.timeZone, grid.locale)}
       durationMinutes={minutes < 45 ? Math.min(44, minutes) : Math.max(45, minutes)}
+      resizeHandles
+      continuesBefore={p.continuesBefore || p.clippedTop}
+      continuesAfter={p.continuesAfter || p.clippedBottom}
       style={{
         top: axisLen(startAxis - axis.start, 1),
         height: axisLen(Math.max(0, endAxis - startAxis), -2),
@@ -481,7 +500,9 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
   );
 });
 
-function Column({ pane, index, items, drawEvents }: { pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean }) {
+function Column({ pane, index, items, drawEvents, interactive }: {
+  pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; interactive: boolean;
+}) {
   const grid = useGrid();
   const clock = useGridClock();
   const col = pane.columns[index];
@@ -516,7 +537,7 @@ function Column({ pane, index, items, drawEvents }: { pane: PaneModel; index: nu
       style={
         axis.identity
           ? {
-              backgroundImage: "repeating-linear-gradient(to bottom, var(--color-grid-line) 0 1px, transparent 1px var(--hour-h))",
+              backgroundImage: "repeating-linear-gradient(to bottom, var(--color-grid-line) 0 1px, transparent 1px var(--hour-height))",
               backgroundPositionY: axisLen(-(axis.start % 60)),
             }
           : undefined
@@ -561,6 +582,7 @@ function Column({ pane, index, items, drawEvents }: { pane: PaneModel; index: nu
           style={{ top: axisLen(nowAxis - axis.start) }}
         />
       ) : null}
+      {interactive && index === 0 ? <DragGhostElement zone="block" /> : null}
     </div>
   );
 }

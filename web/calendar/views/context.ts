@@ -1,6 +1,8 @@
 import { createContext, useContext, useSyncExternalStore, type ReactNode } from "react";
 import type { Density } from "../../design/tokens/density";
 import type { PaletteHue } from "../../design/tokens/palette";
+import type { InteractionState } from "../interaction/state";
+import { useStoreValue } from "../interaction/store";
 import type { GridCapabilities, GridEvent } from "./gridEvent";
 
 export type ItemPlacement = "block" | "chip" | "agenda";
@@ -43,6 +45,12 @@ export interface GridContextValue {
   announce: (text: string) => void;
   hintId: string;
   selection: SelectionStore;
+  /** Whether empty space and keys create events, a click the default length, and the week's first day. */
+  canCreate: boolean;
+  createOnClick: boolean;
+  defaultEventMinutes: number;
+  weekStartsOn: 0 | 1;
+  interaction: InteractionState;
 }
 
 export interface GridClock {
@@ -68,4 +76,10 @@ export function useGridClock(): GridClock {
 export function useIsSelected(id: string): boolean {
   const { selection } = useGrid();
   return useSyncExternalStore(selection.subscribe, () => selection.get() === id, () => selection.get() === id);
+}
+
+/** Whether an event segment is the one in the tab order. */
+export function useIsTabStop(key: string): boolean {
+  const { interaction } = useGrid();
+  return useStoreValue(interaction.tabStop, (t) => t?.key === key);
 }

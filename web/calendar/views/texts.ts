@@ -129,6 +129,10 @@ export function longDayWithYear(date: string, locale: string): string {
   return zonedFormat(locale, "UTC", { weekday: "long", month: "long", day: "numeric", year: "numeric" }).format(noonUtc(date));
 }
 
+export function shortDay(date: string, locale: string): string {
+  return zonedFormat(locale, "UTC", { month: "short", day: "numeric" }).format(noonUtc(date));
+}
+
 export function shortWeekday(date: string, locale: string): string {
   return zonedFormat(locale, "UTC", { weekday: "short" }).format(noonUtc(date));
 }

@@ -21,3 +21,9 @@ declare module "react-big-calendar" {
   export function momentLocalizer(moment: unknown): unknown;
 }
 declare module "react-big-calendar/lib/css/react-big-calendar.css";
+declare module "react-big-calendar/lib/addons/dragAndDrop" {
+  import type { ComponentType } from "react";
+  import type { CalendarProps } from "react-big-calendar";
+  export default function withDragAndDrop(calendar: ComponentType<CalendarProps>): ComponentType<CalendarProps & { onEventDrop: () => void; resizable: boolean }>;
+}
+declare module "react-big-calendar/lib/addons/dragAndDrop/styles.css";

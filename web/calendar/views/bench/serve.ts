@@ -10,6 +10,7 @@ import tailwindcss from "@tailwindcss/vite";
 const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
 const page = fileURLToPath(new URL("./index.html", import.meta.url));
 const pagingPage = fileURLToPath(new URL("./paging.html", import.meta.url));
+const dragPage = fileURLToPath(new URL("../../interaction/bench/drag.html", import.meta.url));
 const outDir = "/tmp/pellory-grid-bench";
 
 /** `minify: false` keeps function names readable in profiles. */
@@ -19,7 +20,7 @@ export async function buildBenchPage({ minify = true }: { minify?: boolean } = {
     configFile: false,
     logLevel: "warn",
     plugins: [react(), tailwindcss()],
-    build: { outDir, emptyOutDir: true, target: "es2022", minify, chunkSizeWarningLimit: 4096, rolldownOptions: { input: { bench: page, paging: pagingPage } } },
+    build: { outDir, emptyOutDir: true, target: "es2022", minify, chunkSizeWarningLimit: 4096, rolldownOptions: { input: { bench: page, paging: pagingPage, drag: dragPage } } },
   });
 }
 
@@ -28,6 +29,8 @@ export interface BenchServer {
   url: string;
   /** Address of the paging benchmark page. */
   pagingUrl: string;
+  /** Address of the drag benchmark page. */
+  dragUrl: string;
   close: () => Promise<void>;
 }
 
@@ -44,6 +47,7 @@ export async function serveBenchPage(): Promise<BenchServer> {
   return {
     url: new URL("calendar/views/bench/index.html", address).href,
     pagingUrl: new URL("calendar/views/bench/paging.html", address).href,
+    dragUrl: new URL("calendar/interaction/bench/drag.html", address).href,
     close: () => new Promise<void>((resolve) => server.httpServer.close(() => resolve())),
   };
 }
