@@ -42,6 +42,9 @@ struct Invoke {
   Reply reply;
   // The application; a copy of the call (e.g. into a task that answers later) keeps it.
   std::shared_ptr<App> app;
+  // The calling document, told apart from the earlier and later documents of the same window
+  // (see PageLoadEvent::new_document).
+  std::string document;
 
   // A named argument of the given type. Errors carry kind "invalid-args" and the exact page
   // text "invalid args `{key}` for command `{command}`: {detail}", where the detail is

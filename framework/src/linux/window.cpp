@@ -232,13 +232,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
   if (page.event == PageLoadEvent::finished) detail::load_next_page(*w.app);
   const gchar* uri = webkit_web_view_get_uri(view);
   page.url = uri ? uri : "";
-  App handle = w.app->handle();
-  for (auto& plugin : w.app->plugins)
-    if (plugin.on_page_load) plugin.on_page_load(handle, w.config.label, page);
-  if (w.app->page_load_handler) {
-    Window window(w.app->find_window(w.config.label));
-    w.app->page_load_handler(handle, window, page);
-  }
+  detail::notify_page_load(w, page);
 }
 
 bool opens_outside(std::string_view uri) {
@@ -297,6 +291,16 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 }  // namespace
 
 namespace detail {
+
+void notify_page_load(Window::Impl& w, const PageLoad& page) {
+  App handle = w.app->handle();
+  for (auto& plugin : w.app->plugins)
+    if (plugin.on_page_load) plugin.on_page_load(handle, w.config.label, page);
+  if (w.app->page_load_handler) {
+    Window window(w.app->find_window(w.config.label));
+    w.app->page_load_handler(handle, window, page);
+  }
+}
 
 // Windows load their first page one after the other, in definition order, so the first window
 // (normally the one shown at start) does not share the machine with the others' page loads.

@@ -179,7 +179,7 @@ TEST(DeepLinkFuzz, SecretPartsNeverReachTheLog) {
     const auto parsed = url::parse(link);
     ASSERT_TRUE(parsed.has_value()) << link;
     dl::handle_deep_links(inbox, target, {*parsed});
-    dl::deep_link_ready(inbox);
+    (void)dl::deep_link_ready(inbox);
     if (round % 2) inbox.reset_ready();
   }
   const auto lines = capture.lines();
