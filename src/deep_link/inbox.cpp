@@ -57,7 +57,7 @@ framework::Result<nlohmann::ordered_json> deep_link_ready(Inbox& inbox, std::str
   const auto records = inbox.take_when_ready(document);
   if (!records) {
     logger()->info("deep_link_ready from a page the main window no longer shows: links stay queued");
-    return framework::make_error("replaced", "the page that asked for its deep links has been replaced");
+    return framework::make_error(framework::ErrorKind::replaced, "the page that asked for its deep links has been replaced");
   }
   nlohmann::ordered_json answer = nlohmann::ordered_json::array();
   for (const auto& record : *records) answer.push_back(serialize_deep_link(record));
@@ -67,7 +67,7 @@ framework::Result<nlohmann::ordered_json> deep_link_ready(Inbox& inbox, std::str
 framework::CommandTable commands() {
   return {{"deep_link_ready", framework::CommandThread::main, [](framework::Invoke& call) {
              auto answer = deep_link_ready(call.app->state<Inbox>(), call.document);
-             if (!answer) return call.reply.reject(answer.error().message);
+             if (!answer) return call.reply.reject(answer.error());
              call.reply.resolve(*std::move(answer));
            }}};
 }

@@ -48,8 +48,9 @@ framework::Result<void> register_quick_add_shortcut(App& app) {
       quick_add_accelerator, [app](const std::string&, framework::global_shortcut::ShortcutState state) mutable {
         handle_quick_add_shortcut(app, state);
       });
-  if (done || done.error().kind != "busy") return done;
-  return framework::make_error("busy", done.error().message +
+  if (done || done.error().kind != framework::ErrorKind::busy) return done;
+  return framework::make_error(
+      framework::ErrorKind::busy, done.error().message +
                   "; Ctrl+Space is often the keyboard input-method switch, so free it in the input-method "
                   "settings to use it for quick add (the tray menu still opens quick add)");
 }

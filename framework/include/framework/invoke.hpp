@@ -28,12 +28,17 @@ class Reply {
 
   void resolve(nlohmann::ordered_json value = nullptr) const;
   void reject(nlohmann::ordered_json error) const;
+  // The page receives the error as {"kind": kind_name(kind), "message": message}.
+  void reject(const Error& error) const;
   bool answered() const;
 
  private:
   struct State;
   std::shared_ptr<State> state_;
 };
+
+// An error in the form pages receive it: {"kind", "message"}, in that order.
+nlohmann::ordered_json error_json(const Error& error);
 
 struct Invoke {
   std::string command;     // as called: "do_thing" or "plugin:window|hide"

@@ -291,7 +291,7 @@ Result<std::string> event_arg(Invoke& call) {
   auto event = call.arg<std::string>("event");
   if (!event) return event;
   if (!valid_event_name(*event))
-    return make_error("invalid-args",
+    return make_error(ErrorKind::invalid_args,
                       invalid_args(call.command, "event", "event names may hold only letters, digits, -, /, : and _"));
   return event;
 }
@@ -301,7 +301,7 @@ Result<std::string> event_arg(Invoke& call) {
 Result<std::string> emitted_event_arg(Invoke& call) {
   auto event = event_arg(call);
   if (event && call.app->context().acl.reserved_events.contains(*event))
-    return make_error("not-allowed", "event " + *event + " may only be emitted by the application");
+    return make_error(ErrorKind::not_allowed, "event " + *event + " may only be emitted by the application");
   return event;
 }
 

@@ -13,7 +13,7 @@ namespace framework {
 // ---- definitions ----
 
 Result<WindowConfig> parse_window_config(const nlohmann::json& object) {
-  if (!object.is_object()) return make_error("config", "a window definition must be an object");
+  if (!object.is_object()) return make_error(ErrorKind::config, "a window definition must be an object");
   WindowConfig c;
   std::string problem;
   auto text = [&](const char* key, std::string& out) {
@@ -74,9 +74,9 @@ Result<WindowConfig> parse_window_config(const nlohmann::json& object) {
     if (it->is_string()) c.user_agent = it->get<std::string>();
     else problem = "userAgent";
   }
-  if (!problem.empty()) return make_error("config", "window definition: `" + problem + "` has the wrong type");
-  if (c.label.empty()) return make_error("config", "window definition without a label");
-  if (c.width <= 0 || c.height <= 0) return make_error("config", "window " + c.label + ": size must be positive");
+  if (!problem.empty()) return make_error(ErrorKind::config, "window definition: `" + problem + "` has the wrong type");
+  if (c.label.empty()) return make_error(ErrorKind::config, "window definition without a label");
+  if (c.width <= 0 || c.height <= 0) return make_error(ErrorKind::config, "window " + c.label + ": size must be positive");
   return c;
 }
 

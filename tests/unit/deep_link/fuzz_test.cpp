@@ -112,7 +112,8 @@ TEST(DeepLinkFuzz, MutatedLinksNeverCrashOrLeakValues) {
     expect_redacted(*link, input);
 
     const auto checked = dl::check_deep_link(*link, "pellory");
-    if (const auto* accepted = std::get_if<dl::CheckedLink>(&checked)) {
+    if (checked) {
+      const auto* accepted = &*checked;
       ++accepted_count;
       ASSERT_LE(accepted->url.size(), dl::max_link_bytes);
       ASSERT_EQ(accepted->route.front(), '/');
