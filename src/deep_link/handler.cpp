@@ -34,13 +34,13 @@ void handle_deep_links(Inbox& inbox, const DeliveryTarget& target, const std::ve
   bool accepted_any = false;
   for (const auto& link : links) {
     auto checked = check_deep_link(link, target.scheme);
-    if (const auto* rejection = std::get_if<DeepLinkRejection>(&checked)) {
-      log->warn("deep link ignored ({}): {}", rejection->text(), redact_deep_link(link));
+    if (!checked) {
+      log->warn("deep link ignored ({}): {}", checked.error().message, redact_deep_link(link));
       continue;
     }
     accepted_any = true;
     log->info("deep link received: {}", redact_deep_link(link));
-    auto accepted = inbox.accept(std::get<CheckedLink>(std::move(checked)));
+    auto accepted = inbox.accept(*std::move(checked));
     if (!accepted.emit_now) {
       log->info("deep link queued until the web app subscribes");
       continue;

@@ -1,5 +1,9 @@
 #include "deep_link/inbox.hpp"
 
+#include <spdlog/spdlog.h>
+
+#include "deep_link/handler.hpp"
+
 namespace pellory::deep_link {
 
 Inbox::Accepted Inbox::accept(CheckedLink link) {
@@ -20,6 +24,20 @@ std::vector<DeepLinkRecord> Inbox::take_when_ready() {
   return taken;
 }
 
+std::optional<std::vector<DeepLinkRecord>> Inbox::take_when_ready(std::string_view document) {
+  {
+    std::lock_guard lock(mutex_);
+    if (document != shown_) return std::nullopt;
+  }
+  return take_when_ready();
+}
+
+void Inbox::shown(std::string document) {
+  std::lock_guard lock(mutex_);
+  shown_ = std::move(document);
+  ready_ = false;
+}
+
 void Inbox::reset_ready() {
   std::lock_guard lock(mutex_);
   ready_ = false;
@@ -35,16 +53,23 @@ std::size_t Inbox::queued() const {
   return queue_.size();
 }
 
-nlohmann::ordered_json deep_link_ready(Inbox& inbox) {
-  const auto records = inbox.take_when_ready();
+framework::Result<nlohmann::ordered_json> deep_link_ready(Inbox& inbox, std::string_view document) {
+  const auto records = inbox.take_when_ready(document);
+  if (!records) {
+    logger()->info("deep_link_ready from a page the main window no longer shows: links stay queued");
+    return framework::make_error(framework::ErrorKind::replaced, "the page that asked for its deep links has been replaced");
+  }
   nlohmann::ordered_json answer = nlohmann::ordered_json::array();
-  for (const auto& record : records) answer.push_back(serialize_deep_link(record));
+  for (const auto& record : *records) answer.push_back(serialize_deep_link(record));
   return answer;
 }
 
 framework::CommandTable commands() {
-  return {{"deep_link_ready", framework::CommandThread::main,
-           [](framework::Invoke& call) { call.reply.resolve(deep_link_ready(call.app->state<Inbox>())); }}};
+  return {{"deep_link_ready", framework::CommandThread::main, [](framework::Invoke& call) {
+             auto answer = deep_link_ready(call.app->state<Inbox>(), call.document);
+             if (!answer) return call.reply.reject(answer.error());
+             call.reply.resolve(*std::move(answer));
+           }}};
 }
 
 }  // namespace pellory::deep_link

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "framework/app.hpp"
+#include "framework/result.hpp"
 
 #include "deep_link/link.hpp"
 
@@ -31,8 +34,15 @@ class Inbox {
   // The page subscribed: sets ready and returns the queued records, oldest first, emptying the queue.
   std::vector<DeepLinkRecord> take_when_ready();
 
+  // As above when `document` is the one the main window shows; from a page it has replaced,
+  // whose request was still on its way, none: readiness and the queue stay as they are.
+  std::optional<std::vector<DeepLinkRecord>> take_when_ready(std::string_view document);
+
   // The main window started loading a page; links queue until it asks again.
   void reset_ready();
+
+  // The main window shows a new document; links queue until that document asks.
+  void shown(std::string document);
 
   bool ready() const;
   std::size_t queued() const;
@@ -42,10 +52,13 @@ class Inbox {
   std::deque<DeepLinkRecord> queue_;
   std::uint64_t next_id_ = 0;
   bool ready_ = false;
+  std::string shown_;  // the main window's document
 };
 
-// The answer of `deep_link_ready`: the queued records' JSON objects, oldest first, as one array.
-nlohmann::ordered_json deep_link_ready(Inbox& inbox);
+// The answer of `deep_link_ready` from `document`: the queued records' JSON objects, oldest
+// first, as one array; an error for a document the main window no longer shows. (Empty: no
+// document has been shown, as for an application without windows.)
+framework::Result<nlohmann::ordered_json> deep_link_ready(Inbox& inbox, std::string_view document = {});
 
 // The page commands of this module: `deep_link_ready`, answered on the main thread.
 framework::CommandTable commands();

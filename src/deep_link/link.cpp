@@ -40,19 +40,18 @@ nlohmann::ordered_json serialize_deep_link(const DeepLinkRecord& record) {
   return json;
 }
 
-std::string DeepLinkRejection::text() const {
-  switch (kind) {
-    case Kind::NotOurScheme:
-      return "not an " + detail + ":// link";
-    case Kind::TooLong:
-      return "longer than " + std::to_string(max_link_bytes) + " bytes";
-    case Kind::Missing:
-      return "missing `" + detail + "`";
-    case Kind::Malformed:
-      return "malformed `" + detail + "`";
-  }
-  return {};
+namespace {
+
+Error not_our_scheme(std::string_view scheme) {
+  return {framework::ErrorKind::unsupported, "not an " + std::string(scheme) + ":// link"};
 }
+Error too_long() {
+  return {framework::ErrorKind::invalid, "longer than " + std::to_string(max_link_bytes) + " bytes"};
+}
+Error missing(std::string_view name) { return {framework::ErrorKind::missing, "missing `" + std::string(name) + "`"}; }
+Error malformed(std::string_view name) { return {framework::ErrorKind::invalid, "malformed `" + std::string(name) + "`"}; }
+
+}  // namespace
 
 std::string route_of(const url::Url& link) {
   const std::string path = link.pathname();
@@ -65,47 +64,46 @@ std::string route_of(const url::Url& link) {
   return route;
 }
 
-QueryValue query_value(const url::Url& link, std::string_view name) {
+Result<std::string> query_value(const url::Url& link, std::string_view name) {
   const auto pairs = url::parse_form_urlencoded(link.query.value_or(""));
-  const DeepLinkRejection malformed{DeepLinkRejection::Kind::Malformed, std::string(name)};
   const std::string* found = nullptr;
   for (const auto& [key, value] : pairs) {
     if (key != name) continue;
-    if (found) return malformed;  // repeated
+    if (found) return malformed(name);  // repeated
     found = &value;
   }
-  if (!found) return DeepLinkRejection{DeepLinkRejection::Kind::Missing, std::string(name)};
+  if (!found) return missing(name);
   // Every allowed character is ASCII, so characters and bytes coincide once all are allowed.
-  if (found->empty() || found->size() > max_query_value_chars) return malformed;
+  if (found->empty() || found->size() > max_query_value_chars) return malformed(name);
   for (char c : *found)
-    if (!is_value_character(c)) return malformed;
+    if (!is_value_character(c)) return malformed(name);
   return *found;
 }
 
-CheckResult check_deep_link(const url::Url& link, std::string_view scheme) {
+Result<CheckedLink> check_deep_link(const url::Url& link, std::string_view scheme) {
   // The text names the scheme that is expected, not the one that came.
-  if (link.scheme != scheme) return DeepLinkRejection{DeepLinkRejection::Kind::NotOurScheme, std::string(scheme)};
+  if (link.scheme != scheme) return not_our_scheme(scheme);
   std::string text = link.href();
-  if (text.size() > max_link_bytes) return DeepLinkRejection{DeepLinkRejection::Kind::TooLong, {}};
+  if (text.size() > max_link_bytes) return too_long();
   std::string route = route_of(link);
 
   DeepLinkAction action = Other{};
   if (route == "/auth/callback") {
     auto code = query_value(link, "code");
-    if (auto* rejection = std::get_if<DeepLinkRejection>(&code)) return *rejection;
-    action = AuthCallback{std::get<std::string>(std::move(code))};
+    if (!code) return std::move(code).error();
+    action = AuthCallback{*std::move(code)};
   } else if (route == "/oauth/done") {
     auto nonce = query_value(link, "nonce");
-    if (auto* value = std::get_if<std::string>(&nonce)) {
-      action = OauthDone{std::move(*value)};
-    } else if (std::get<DeepLinkRejection>(nonce).kind == DeepLinkRejection::Kind::Malformed) {
-      return std::get<DeepLinkRejection>(nonce);
+    if (nonce) {
+      action = OauthDone{*std::move(nonce)};
+    } else if (nonce.error().kind != framework::ErrorKind::missing) {
+      return std::move(nonce).error();
     } else {
       auto error = query_value(link, "error");
-      if (auto* rejection = std::get_if<DeepLinkRejection>(&error)) {
+      if (!error) {
         // Without an `error` parameter the nonce is what is missing.
-        if (rejection->kind == DeepLinkRejection::Kind::Missing) return std::get<DeepLinkRejection>(nonce);
-        return *rejection;
+        if (error.error().kind == framework::ErrorKind::missing) return std::move(nonce).error();
+        return std::move(error).error();
       }
       action = OauthDone{std::nullopt};
     }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/result.hpp"
 #include "framework/url.hpp"
 
 namespace pellory::deep_link {
@@ -40,13 +41,11 @@ struct DeepLinkRecord {
 // "kind" comes first). This value is what the page receives; dump() gives its compact text.
 nlohmann::ordered_json serialize_deep_link(const DeepLinkRecord& record);
 
-struct DeepLinkRejection {
-  enum class Kind { NotOurScheme, TooLong, Missing, Malformed };
-  Kind kind;
-  std::string detail;  // the program's scheme, or the parameter name
-  std::string text() const;
-  bool operator==(const DeepLinkRejection&) const = default;
-};
+// A link is refused with an error of kind unsupported (another scheme; the text names the
+// program's), invalid (too long, or a malformed parameter) or missing (a parameter); its message
+// is the reason as logged: "not an pellory:// link", "missing `code`", …
+using framework::Error;
+using framework::Result;
 
 // An accepted link: everything of its record but the id, which the inbox gives.
 struct CheckedLink {
@@ -55,19 +54,16 @@ struct CheckedLink {
   DeepLinkAction action;
 };
 
-using QueryValue = std::variant<std::string, DeepLinkRejection>;
-using CheckResult = std::variant<CheckedLink, DeepLinkRejection>;
-
 // "/" followed by the host and the path (leading and trailing "/" of the path removed),
 // empty parts left out, joined by "/".
 std::string route_of(const framework::url::Url& link);
 
-// The single checked value of query parameter `name`, or Missing/Malformed with that name.
-QueryValue query_value(const framework::url::Url& link, std::string_view name);
+// The single checked value of query parameter `name`, or missing/invalid naming it.
+Result<std::string> query_value(const framework::url::Url& link, std::string_view name);
 
 // The checks in order: the scheme (the program's, `scheme`), length, route, then the action's
 // parameters.
-CheckResult check_deep_link(const framework::url::Url& link, std::string_view scheme);
+Result<CheckedLink> check_deep_link(const framework::url::Url& link, std::string_view scheme);
 
 // The text under which a link appears in log lines: no fragment, no credentials, every query
 // value written as "***", cut after at most 256 bytes with "…".

@@ -14,11 +14,11 @@ using framework::make_error;
 
 framework::Result<nlohmann::json> read_json(const framework::AssetTable& table, std::string_view path) {
   const framework::EmbeddedFile* file = table.find(path);
-  if (!file) return make_error("config", "the built-in configuration has no " + std::string(path));
+  if (!file) return make_error(framework::ErrorKind::config, "the built-in configuration has no " + std::string(path));
   auto text = framework::read_file(*file);
   if (!text) return std::move(text).error();
   auto value = nlohmann::json::parse(*text, nullptr, false);
-  if (value.is_discarded()) return make_error("config", std::string(path) + " is not valid JSON");
+  if (value.is_discarded()) return make_error(framework::ErrorKind::config, std::string(path) + " is not valid JSON");
   return value;
 }
 
@@ -39,7 +39,7 @@ framework::Result<framework::Context> context_from(const framework::AssetTable& 
   const auto& identity = (*app)["identity"];
   context.identity = {text_at(identity, "productName"), text_at(identity, "mainBinaryName"),
                       text_at(identity, "version"), text_at(identity, "identifier")};
-  if (context.identity.identifier.empty()) return make_error("config", "the configuration names no identifier");
+  if (context.identity.identifier.empty()) return make_error(framework::ErrorKind::config, "the configuration names no identifier");
 
   for (const auto& definition : (*app)["windows"]) {
     auto window = framework::parse_window_config(definition);
@@ -61,7 +61,7 @@ framework::Result<framework::Context> context_from(const framework::AssetTable& 
   // The icon is the one part that may fail at run time; the program goes on without it.
   const framework::EmbeddedFile* icon = icons.find("128x128.png");
   auto decoded = icon ? framework::decode_png(icon->data, icon->size)
-                      : framework::Result<framework::WindowIcon>(make_error("missing", "no 128x128.png"));
+                      : framework::Result<framework::WindowIcon>(make_error(framework::ErrorKind::missing, "no 128x128.png"));
   if (decoded) context.default_window_icon = std::move(*decoded);
   else logger()->warn("failed to load the default window icon from the application icon resource: {}",
                       decoded.error().message);

@@ -21,7 +21,7 @@ namespace {
 framework::Result<void> register_url_scheme(framework::App& app) {
   const auto& identity = app.context().identity;
   auto program = framework::autostart::launcher_path();
-  if (program.empty()) return framework::make_error("not-found", "the path of the running program is unknown");
+  if (program.empty()) return framework::make_error(framework::ErrorKind::not_found, "the path of the running program is unknown");
   return framework::scheme_registration::register_schemes(
       {identity.binary_name, identity.product_name, program, framework::deep_link::configured_schemes(app.context())});
 }

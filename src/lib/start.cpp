@@ -33,7 +33,7 @@ void* build_context(void* data) {
   try {
     job->result.emplace(generate_context());
   } catch (const std::exception& e) {
-    job->result.emplace(framework::make_error("panic", e.what()));
+    job->result.emplace(framework::make_error(framework::ErrorKind::panic, e.what()));
   }
   return nullptr;
 }

@@ -15,15 +15,14 @@ KeyedQueue::Executor blocking_workers(framework::App& app) {
   return [runtime](std::function<void()> work) { runtime->post_blocking(std::move(work)); };
 }
 
-template <typename T>
-SecretsResult<nlohmann::json> to_json(SecretsResult<T> result) {
-  if (auto* error = std::get_if<SecretsError>(&result)) return *error;
-  if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    auto& value = std::get<T>(result);
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-  } else {
-    return nlohmann::json(nullptr);
-  }
+Result<nlohmann::json> to_json(Result<std::optional<std::string>> result) {
+  if (!result) return std::move(result).error();
+  return *result ? nlohmann::json(**result) : nlohmann::json(nullptr);
+}
+
+Result<nlohmann::json> to_json(Result<void> result) {
+  if (!result) return std::move(result).error();
+  return nlohmann::json(nullptr);
 }
 
 // Takes the state and the arguments in the order state, key, value; refusals are plain texts.
@@ -58,18 +57,18 @@ std::optional<Arguments> take_arguments(framework::Invoke& call, bool with_value
 void run_queued(KeyedQueue& queue, const std::string& key, KeyedQueue::Executor executor, StoreOperation operation,
                 framework::Reply reply) {
   queue.submit(key, std::move(executor), [operation = std::move(operation), reply = std::move(reply)] {
-    SecretsResult<nlohmann::json> result = SecretsError{SecretsErrorKind::Failed, ""};
+    Result<nlohmann::json> result = Error{ErrorKind::failed, ""};
     try {
       result = operation();
     } catch (const std::exception& e) {
-      result = SecretsError{SecretsErrorKind::Failed, std::string("the secrets task failed: ") + e.what()};
+      result = Error{ErrorKind::failed, std::string("the secrets task failed: ") + e.what()};
     } catch (...) {
-      result = SecretsError{SecretsErrorKind::Failed, "the secrets task failed: unknown error"};
+      result = Error{ErrorKind::failed, "the secrets task failed: unknown error"};
     }
-    if (auto* error = std::get_if<SecretsError>(&result))
-      reply.reject(secrets_error_json(*error));
+    if (!result)
+      reply.reject(result.error());
     else
-      reply.resolve(std::get<nlohmann::json>(std::move(result)));
+      reply.resolve(*std::move(result));
   });
 }
 

@@ -22,10 +22,10 @@ void secrets_set(framework::Invoke call);
 void secrets_delete(framework::Invoke call);
 
 // The store operation of one command: JSON on success (a string or null).
-using StoreOperation = std::function<SecretsResult<nlohmann::json>()>;
+using StoreOperation = std::function<Result<nlohmann::json>()>;
 
 // Runs `operation` through `queue` on `executor` and answers `reply`: success as the JSON value,
-// a SecretsError as its JSON object. An operation that throws answers kind "failed" with
+// an error as its JSON object {"kind", "message"}. An operation that throws answers kind "failed" with
 // "the secrets task failed: {what}".
 void run_queued(KeyedQueue& queue, const std::string& key, KeyedQueue::Executor executor, StoreOperation operation,
                 framework::Reply reply);

@@ -108,7 +108,7 @@ Store& store() {
 // The one-time set-up: connect to the Secret Service and open a session for secret transfer.
 // Concurrent first callers wait on the mutex. A failure is not remembered, so a store that
 // appears later (a keyring started after the program) is found by the next call.
-SecretsResult<SecretService*> connect() {
+Result<SecretService*> connect() {
   auto& s = store();
   std::lock_guard lock(s.mutex);
   if (s.service) return s.service;
@@ -119,7 +119,7 @@ SecretsResult<SecretService*> connect() {
   if (!service || error) {
     // No bus, no Secret Service on it, or one that cannot open a session: no usable store.
     if (service) g_object_unref(service);
-    return SecretsError{SecretsErrorKind::Unavailable, no_store_message};
+    return Error{ErrorKind::unavailable, no_store_message};
   }
   s.service = service;
   return service;
@@ -131,21 +131,21 @@ struct Entry {
 };
 
 // Checks the key, makes sure the store is set up and names the entry.
-SecretsResult<Entry> open_secret_entry(std::string_view service_name, std::string_view key) {
-  if (!is_valid_key(key)) return SecretsError{SecretsErrorKind::InvalidKey, invalid_key_message};
+Result<Entry> open_secret_entry(std::string_view service_name, std::string_view key) {
+  if (!is_valid_key(key)) return Error{ErrorKind::invalid_key, invalid_key_message};
   auto service = connect();
-  if (auto* error = std::get_if<SecretsError>(&service)) return *error;
-  return Entry{std::get<SecretService*>(service), attributes(service_name, key)};
+  if (!service) return std::move(service).error();
+  return Entry{*service, attributes(service_name, key)};
 }
 
-SecretsError from_gerror(const GError* error) { return map_store_error(classify(error)); }
+Error from_gerror(const GError* error) { return map_store_error(classify(error)); }
 
 }  // namespace
 
-SecretsResult<std::optional<std::string>> read_secret_blocking(std::string_view service_name, std::string_view key) {
+Result<std::optional<std::string>> read_secret_blocking(std::string_view service_name, std::string_view key) {
   auto opened = open_secret_entry(service_name, key);
-  if (auto* error = std::get_if<SecretsError>(&opened)) return *error;
-  auto& entry = std::get<Entry>(opened);
+  if (!opened) return std::move(opened).error();
+  auto& entry = *opened;
 
   GError* raw = nullptr;
   const auto flags =
@@ -179,12 +179,12 @@ SecretsResult<std::optional<std::string>> read_secret_blocking(std::string_view 
   return std::optional<std::string>(std::move(text));
 }
 
-SecretsResult<std::monostate> write_secret_blocking(std::string_view service_name, std::string_view key,
+Result<void> write_secret_blocking(std::string_view service_name, std::string_view key,
                                                     std::string_view value) {
-  if (auto invalid = check_value(value)) return *invalid;
+  if (auto invalid = check_value(value)) return *std::move(invalid);
   auto opened = open_secret_entry(service_name, key);
-  if (auto* error = std::get_if<SecretsError>(&opened)) return *error;
-  auto& entry = std::get<Entry>(opened);
+  if (!opened) return std::move(opened).error();
+  auto& entry = *opened;
 
   const std::string label = "Pellory: " + std::string(key);
   SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
@@ -196,20 +196,20 @@ SecretsResult<std::monostate> write_secret_blocking(std::string_view service_nam
   ErrorPtr error(raw);
   if (error) return from_gerror(error.get());
   if (!stored) return map_store_error({StoreError::Kind::PlatformFailure, "the item was not stored", "", 0});
-  return std::monostate{};
+  return framework::ok();
 }
 
-SecretsResult<std::monostate> delete_secret_blocking(std::string_view service_name, std::string_view key) {
+Result<void> delete_secret_blocking(std::string_view service_name, std::string_view key) {
   auto opened = open_secret_entry(service_name, key);
-  if (auto* error = std::get_if<SecretsError>(&opened)) return *error;
-  auto& entry = std::get<Entry>(opened);
+  if (!opened) return std::move(opened).error();
+  auto& entry = *opened;
 
   GError* raw = nullptr;
   // FALSE without an error means nothing matched, which is a successful delete.
   secret_service_clear_sync(entry.service, schema(), entry.attributes.get(), nullptr, &raw);
   ErrorPtr error(raw);
   if (error) return from_gerror(error.get());
-  return std::monostate{};
+  return framework::ok();
 }
 
 }  // namespace pellory::secrets

@@ -12,9 +12,8 @@ namespace pellory::secrets {
 
 // The three operations of the commands, each with the key rule, the one-time store set-up and,
 // for writes, the value rules applied in order before the store is touched.
-SecretsResult<std::optional<std::string>> read_secret_blocking(std::string_view service, std::string_view key);
-SecretsResult<std::monostate> write_secret_blocking(std::string_view service, std::string_view key,
-                                                    std::string_view value);
-SecretsResult<std::monostate> delete_secret_blocking(std::string_view service, std::string_view key);
+Result<std::optional<std::string>> read_secret_blocking(std::string_view service, std::string_view key);
+Result<void> write_secret_blocking(std::string_view service, std::string_view key, std::string_view value);
+Result<void> delete_secret_blocking(std::string_view service, std::string_view key);
 
 }  // namespace pellory::secrets

@@ -1,30 +1,6 @@
 #include "secrets/secrets_error.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace pellory::secrets {
-
-std::string_view kind_name(SecretsErrorKind kind) {
-  switch (kind) {
-    case SecretsErrorKind::InvalidKey:
-      return "invalid-key";
-    case SecretsErrorKind::InvalidValue:
-      return "invalid-value";
-    case SecretsErrorKind::Unavailable:
-      return "unavailable";
-    case SecretsErrorKind::Failed:
-      return "failed";
-  }
-  return "failed";
-}
-
-nlohmann::json secrets_error_json(const SecretsError& error) {
-  return {{"kind", kind_name(error.kind)}, {"message", error.message}};
-}
-
-std::string serialize_secrets_error(const SecretsError& error) {
-  return secrets_error_json(error).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 bool is_valid_key(std::string_view key) {
   if (key.empty() || key.size() > max_key_chars) return false;
@@ -44,40 +20,40 @@ std::size_t utf16_units(std::string_view utf8) {
   return units;
 }
 
-std::optional<SecretsError> check_value(std::string_view value) {
-  if (value.size() > max_value_bytes) return SecretsError{SecretsErrorKind::InvalidValue, value_bytes_message};
+std::optional<Error> check_value(std::string_view value) {
+  if (value.size() > max_value_bytes) return Error{ErrorKind::invalid_value, value_bytes_message};
   if (utf16_units(value) > max_value_utf16_units)
-    return SecretsError{SecretsErrorKind::InvalidValue, value_units_message};
+    return Error{ErrorKind::invalid_value, value_units_message};
   return std::nullopt;
 }
 
-SecretsError map_store_error(const StoreError& error) {
+Error map_store_error(const StoreError& error) {
   using Kind = StoreError::Kind;
   switch (error.kind) {
     case Kind::NoStorageAccess: {
       // The message supplies its own full stop.
       std::string description = error.description;
       while (!description.empty() && description.back() == '.') description.pop_back();
-      return {SecretsErrorKind::Unavailable, "The credential store refused access: " + description + "."};
+      return {ErrorKind::unavailable, "The credential store refused access: " + description + "."};
     }
     case Kind::BadEncoding:
-      return {SecretsErrorKind::Failed, "the stored value is not valid UTF-8"};
+      return {ErrorKind::failed, "the stored value is not valid UTF-8"};
     case Kind::BadDataFormat:
-      return {SecretsErrorKind::Failed, "the stored value is not in the expected format"};
+      return {ErrorKind::failed, "the stored value is not in the expected format"};
     case Kind::TooLong:
-      return {SecretsErrorKind::InvalidValue, "`" + error.attribute + "` exceeds the credential store's limit of " +
+      return {ErrorKind::invalid_value, "`" + error.attribute + "` exceeds the credential store's limit of " +
                                                   std::to_string(error.limit)};
     case Kind::Ambiguous:
-      return {SecretsErrorKind::Failed, "more than one stored value matches this key"};
+      return {ErrorKind::failed, "more than one stored value matches this key"};
     case Kind::NoDefaultStore:
-      return {SecretsErrorKind::Unavailable, no_store_message};
+      return {ErrorKind::unavailable, no_store_message};
     case Kind::PlatformFailure:
     case Kind::NoEntry:
     case Kind::Invalid:
     case Kind::NotSupported:
       break;
   }
-  return {SecretsErrorKind::Failed, "the credential store failed: " + error.description};
+  return {ErrorKind::failed, "the credential store failed: " + error.description};
 }
 
 }  // namespace pellory::secrets

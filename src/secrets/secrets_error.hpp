@@ -1,7 +1,5 @@
 #pragma once
 // The error value of the credential-store commands, and the rules checked before the store is used.
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,25 +7,15 @@
 #include <utility>
 #include <variant>
 
+#include "framework/result.hpp"
+
 namespace pellory::secrets {
 
-enum class SecretsErrorKind { InvalidKey, InvalidValue, Unavailable, Failed };
-
-struct SecretsError {
-  SecretsErrorKind kind;
-  std::string message;
-  bool operator==(const SecretsError&) const = default;
-};
-
-template <typename T>
-using SecretsResult = std::variant<T, SecretsError>;
-
-std::string_view kind_name(SecretsErrorKind kind);  // "invalid-key", …
-
-// The error as the page receives it: {"kind": …, "message": …}.
-nlohmann::json secrets_error_json(const SecretsError& error);
-// The same as text, keys in that order.
-std::string serialize_secrets_error(const SecretsError& error);
+// The credential-store commands fail with one of the kinds invalid_key, invalid_value,
+// unavailable and failed; the page receives {"kind", "message"} (framework::error_json).
+using framework::Error;
+using framework::ErrorKind;
+using framework::Result;
 
 inline constexpr std::size_t max_key_chars = 64;
 inline constexpr std::size_t max_value_bytes = 16384;
@@ -47,7 +35,7 @@ bool is_valid_key(std::string_view key);
 std::size_t utf16_units(std::string_view utf8);
 
 // The value checks of secrets_set, bytes first. Empty when the value may be stored.
-std::optional<SecretsError> check_value(std::string_view value);
+std::optional<Error> check_value(std::string_view value);
 
 // Errors of the credential-store client, as it reports them.
 struct StoreError {
@@ -71,6 +59,6 @@ struct StoreError {
   std::size_t limit;        // TooLong
 };
 
-SecretsError map_store_error(const StoreError& error);
+Error map_store_error(const StoreError& error);
 
 }  // namespace pellory::secrets

@@ -29,7 +29,7 @@ void record_sync_paused(framework::App& app, bool paused) {
       auto sent = app.emit_to(window.label(), sync_paused_event, payload);
       if (!sent) failures += (failures.empty() ? "" : "; ") + window.label() + ": " + sent.error().message;
     }
-    if (!failures.empty()) return framework::make_error("emit", failures);
+    if (!failures.empty()) return framework::make_error(framework::ErrorKind::emit, failures);
     return framework::ok();
   });
 }

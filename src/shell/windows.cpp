@@ -48,9 +48,9 @@ framework::Result<void> register_quick_add_shortcut(App& app) {
       quick_add_accelerator, [app](const std::string&, framework::global_shortcut::ShortcutState state) mutable {
         handle_quick_add_shortcut(app, state);
       });
-  if (done || done.error().kind != "busy") return done;
+  if (done || done.error().kind != framework::ErrorKind::busy) return done;
   return framework::make_error(
-      "busy", done.error().message +
+      framework::ErrorKind::busy, done.error().message +
                   "; Ctrl+Space is often the keyboard input-method switch, so free it in the input-method "
                   "settings to use it for quick add (the tray menu still opens quick add)");
 }
@@ -98,6 +98,10 @@ void handle_window_event(App& app, const WindowEvent& event) {
 void handle_page_load(App& app, framework::Window& window, const framework::PageLoad& load) {
   if (load.event == framework::PageLoadEvent::finished) {
     logger()->info("{}: loaded {}", window.label(), load.url);
+    return;
+  }
+  if (load.event == framework::PageLoadEvent::new_document) {
+    if (window.label() == main_label) deep_link_document_shown(app, load.document);
     return;
   }
   logger()->debug("{}: loading {}", window.label(), load.url);

@@ -59,7 +59,7 @@ Result<std::shared_ptr<framework::Menu>> make_tray_menu(const TrayItems& items,
 }
 
 Result<void> build_tray(App& app) {
-  if (the_icon != nullptr) return framework::make_error("invalid-state", "the notification-area icon exists already");
+  if (the_icon != nullptr) return framework::make_error(framework::ErrorKind::invalid_state, "the notification-area icon exists already");
   auto items = make_tray_items();
   if (!items) return items.error();
   auto updates_item = updater::build_update_menu_item(app);

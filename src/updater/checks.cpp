@@ -26,30 +26,30 @@ struct Offer {
 
 // Asks the feed; none when it offers nothing newer than the running version.
 framework::Result<std::optional<Offer>> look_for_update(const UpdaterSettings& s) {
-  if (s.entries.empty()) return framework::make_error("feed", "this platform has no update feed");
+  if (s.entries.empty()) return framework::make_error(framework::ErrorKind::feed, "this platform has no update feed");
   auto body = fu::https_get(s.feed_url, s.feed_limits);
   if (!body) return std::move(body).error();
   auto release = fu::parse_feed(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()), s.entries);
   if (!release) return std::move(release).error();
   auto offered = fu::parse_version(release->version);
   auto running = fu::parse_version(s.running_version);
-  if (!running) return framework::make_error("version", "the running version is not a semantic version: " + s.running_version);
+  if (!running) return framework::make_error(framework::ErrorKind::version, "the running version is not a semantic version: " + s.running_version);
   if (fu::compare_versions(*offered, *running) <= 0) return std::optional<Offer>{};
   return std::optional<Offer>{Offer{{release->version, release->url, release->signature}}};
 }
 
 framework::Result<std::vector<std::uint8_t>> download_and_verify(const UpdaterSettings& s, const UpdateDescriptor& u) {
   auto key = signing_key(s);
-  if (!key) return framework::make_error("signature", "the update-signing key is unusable: " + key.error().message);
+  if (!key) return framework::make_error(framework::ErrorKind::signature, "the update-signing key is unusable: " + key.error().message);
   auto bytes = fu::https_get(u.download_url, s.download_limits);
   if (!bytes) return bytes;
   auto trusted = fu::verify_signature(*key, *bytes, u.signature);
   if (!trusted) return std::move(trusted).error();
   if (s.require_signed_version) {
     auto version = fu::signed_version(*trusted);
-    if (!version) return framework::make_error("signature", "the signature does not name the version it was made for");
+    if (!version) return framework::make_error(framework::ErrorKind::signature, "the signature does not name the version it was made for");
     if (*version != u.version)
-      return framework::make_error("signature", "the signature was made for version " + *version + ", not " + u.version);
+      return framework::make_error(framework::ErrorKind::signature, "the signature was made for version " + *version + ", not " + u.version);
   }
   return bytes;
 }

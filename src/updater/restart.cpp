@@ -23,7 +23,7 @@ namespace fu = framework::updater;
 
 framework::Result<void> notify(const std::string& app_name, const std::string& title, const std::string& body) {
   if (!notify_is_initted() && !notify_init(app_name.c_str()))
-    return framework::make_error("notification", "the notification service could not be reached");
+    return framework::make_error(framework::ErrorKind::notification, "the notification service could not be reached");
   NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
   GError* error = nullptr;
   const gboolean shown = notify_notification_show(note, &error);
@@ -31,7 +31,7 @@ framework::Result<void> notify(const std::string& app_name, const std::string& t
   if (shown) return {};
   std::string text = error ? error->message : "the notification was not shown";
   if (error) g_error_free(error);
-  return framework::make_error("notification", text);
+  return framework::make_error(framework::ErrorKind::notification, text);
 }
 
 std::string website_host(framework::App& app) {

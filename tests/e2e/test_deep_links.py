@@ -31,6 +31,14 @@ READY_TEXT = (
 # A document of the app that runs no app code, so links queue while it shows.
 QUIET_PAGE = "app://localhost/favicon.svg"
 
+# A page script: asks for the queue again as soon as each answer is in, so that a request of this
+# page is still on its way when the page is replaced, and stops when it is refused. It holds the
+# bridge it found at start, as the web app does (`window` would lead to the next page's bridge).
+KEEP_ASKING = (
+    "const bridge = window.__FW_INTERNALS__;"
+    "const ask = () => bridge.invoke('deep_link_ready', {}).then(ask, () => {});"
+    "ask(); return true;")
+
 
 class DeepLinks(ShellTestCase):
     def setUp(self):
@@ -107,6 +115,19 @@ class DeepLinks(ShellTestCase):
             '{"id":%d,"url":"%s","route":"/oauth/done","action":{"kind":"oauth-done","nonce":"n-1"}}' % (first + 1, links[1]),
             '{"id":%d,"url":"%s","route":"/settings/x","action":{"kind":"other"}}' % (first + 2, links[2]),
         ]) + "]")
+
+    def test_a_request_of_a_replaced_page_does_not_subscribe_the_page_after_it(self):
+        self.desktop.wait_for_log(r"\[pellory_desktop_lib\]")
+        self.assertIs(self.driver.execute(KEEP_ASKING), True)
+        self.driver._request("POST", f"/session/{self.driver.session}/url", {"url": QUIET_PAGE})
+        self.driver.wait_for_script("return location.href === %s && !!window.__FW_INTERNALS__" % json.dumps(QUIET_PAGE))
+        link = "pellory://settings/after-the-page-changed"
+        self.assertEqual(self.desktop.second_launch([link], timeout=60).returncode, 0)
+        self.desktop.wait_for_log(re.escape("deep link received: " + link))
+        # Sent as an event, the link would be lost: the page shown now does not listen.
+        records = json.loads(self.driver.execute_async(READY_TEXT))
+        self.assertEqual([r["url"] for r in records], [link])
+        self.assertIn("deep link queued until the web app subscribes", self.desktop.log_text())
 
     def test_xdg_open_reaches_the_running_instance(self):
         # Setup registers the scheme for the current user (this build is not a package).

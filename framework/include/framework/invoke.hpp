@@ -28,12 +28,17 @@ class Reply {
 
   void resolve(nlohmann::ordered_json value = nullptr) const;
   void reject(nlohmann::ordered_json error) const;
+  // The page receives the error as {"kind": kind_name(kind), "message": message}.
+  void reject(const Error& error) const;
   bool answered() const;
 
  private:
   struct State;
   std::shared_ptr<State> state_;
 };
+
+// An error in the form pages receive it: {"kind", "message"}, in that order.
+nlohmann::ordered_json error_json(const Error& error);
 
 struct Invoke {
   std::string command;     // as called: "do_thing" or "plugin:window|hide"
@@ -42,6 +47,9 @@ struct Invoke {
   Reply reply;
   // The application; a copy of the call (e.g. into a task that answers later) keeps it.
   std::shared_ptr<App> app;
+  // The calling document, told apart from the earlier and later documents of the same window
+  // (see PageLoadEvent::new_document).
+  std::string document;
 
   // A named argument of the given type. Errors carry kind "invalid-args" and the exact page
   // text "invalid args `{key}` for command `{command}`: {detail}", where the detail is

@@ -3,24 +3,85 @@
 // fallible call of the framework and of the code built on it.
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace framework {
 
-// `kind` is a short machine-readable word ("io", "invalid-args", "not-found", …) for callers
-// that branch on the cause; `message` is the human-readable text that gets logged or shown.
+// What kind of failure an error is, for callers that branch on the cause; its name (kind_name)
+// is the short word that pages and logs see ("io", "invalid-args", "not-found", …).
+enum class ErrorKind {
+  busy,
+  config,
+  corrupt,
+  emit,
+  exists,
+  failed,
+  feed,
+  http,
+  image,
+  invalid,
+  invalid_args,
+  invalid_key,
+  invalid_state,
+  invalid_value,
+  io,
+  missing,
+  not_allowed,
+  not_found,
+  notification,
+  panic,
+  registration,
+  replaced,
+  signature,
+  unavailable,
+  unsupported,
+  version,
+};
+
+constexpr std::string_view kind_name(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::busy: return "busy";
+    case ErrorKind::config: return "config";
+    case ErrorKind::corrupt: return "corrupt";
+    case ErrorKind::emit: return "emit";
+    case ErrorKind::exists: return "exists";
+    case ErrorKind::failed: return "failed";
+    case ErrorKind::feed: return "feed";
+    case ErrorKind::http: return "http";
+    case ErrorKind::image: return "image";
+    case ErrorKind::invalid: return "invalid";
+    case ErrorKind::invalid_args: return "invalid-args";
+    case ErrorKind::invalid_key: return "invalid-key";
+    case ErrorKind::invalid_state: return "invalid-state";
+    case ErrorKind::invalid_value: return "invalid-value";
+    case ErrorKind::io: return "io";
+    case ErrorKind::missing: return "missing";
+    case ErrorKind::not_allowed: return "not-allowed";
+    case ErrorKind::not_found: return "not-found";
+    case ErrorKind::notification: return "notification";
+    case ErrorKind::panic: return "panic";
+    case ErrorKind::registration: return "register";
+    case ErrorKind::replaced: return "replaced";
+    case ErrorKind::signature: return "signature";
+    case ErrorKind::unavailable: return "unavailable";
+    case ErrorKind::unsupported: return "unsupported";
+    case ErrorKind::version: return "version";
+  }
+  return "failed";
+}
+
+// `message` is the human-readable text that gets logged or shown.
 struct Error {
-  std::string kind;
+  ErrorKind kind = ErrorKind::failed;
   std::string message;
 
   friend bool operator==(const Error&, const Error&) = default;
 };
 
-inline Error make_error(std::string kind, std::string message) {
-  return Error{std::move(kind), std::move(message)};
-}
+inline Error make_error(ErrorKind kind, std::string message) { return Error{kind, std::move(message)}; }
 
 template <typename T>
 class [[nodiscard]] Result {

@@ -123,11 +123,18 @@ struct WindowEvent {
   bool* prevent_ = nullptr;
 };
 
-enum class PageLoadEvent { started, finished };
+enum class PageLoadEvent {
+  started,
+  // A new document is shown: its bridge announced itself. Calls that name another document
+  // come from one it replaced (their messages can still be on their way).
+  new_document,
+  finished,
+};
 
 struct PageLoad {
   PageLoadEvent event = PageLoadEvent::started;
   std::string url;
+  std::string document;  // new_document: the value its calls carry in Invoke::document
 };
 
 }  // namespace framework

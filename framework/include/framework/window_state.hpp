@@ -62,8 +62,8 @@ struct ParsedStateFile {
   std::vector<std::string> rejected;  // labels whose entry had a missing or mistyped member
 };
 
-// Parses the file's text; text that is not a JSON object gives an error text.
-std::variant<ParsedStateFile, std::string> parse_state_file(const std::string& text);
+// Parses the file's text; text that is not a JSON object is an error of kind corrupt.
+Result<ParsedStateFile> parse_state_file(const std::string& text);
 std::string serialize_state_file(const SavedWindows& windows);
 
 // At least this much of a window (or all of it, if smaller) must lie on one monitor for its

@@ -19,7 +19,7 @@ bool ensure_initialised(const std::string& app_name) {
 }
 
 Result<void> show(const std::string& app_name, const std::string& title, const std::string& body) {
-  if (!ensure_initialised(app_name)) return make_error("unavailable", "notifications could not be set up");
+  if (!ensure_initialised(app_name)) return make_error(ErrorKind::unavailable, "notifications could not be set up");
   NotifyNotification* note = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
   GError* error = nullptr;
   const gboolean shown = notify_notification_show(note, &error);
@@ -27,7 +27,7 @@ Result<void> show(const std::string& app_name, const std::string& title, const s
   if (!shown) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return make_error("failed", "could not show the notification: " + message);
+    return make_error(ErrorKind::failed, "could not show the notification: " + message);
   }
   return ok();
 }
@@ -42,14 +42,14 @@ Result<NotifyOptions> notify_options(Invoke& call) {
   auto options = call.arg<nlohmann::json>("options");
   if (!options) return std::move(options).error();
   if (!options->is_object())
-    return make_error("invalid-args", invalid_args(call.command, "options", "invalid type: expected an object"));
+    return make_error(ErrorKind::invalid_args, invalid_args(call.command, "options", "invalid type: expected an object"));
   auto title = options->find("title");
   if (title == options->end() || !title->is_string())
-    return make_error("invalid-args", invalid_args(call.command, "options", "a notification needs a title text"));
+    return make_error(ErrorKind::invalid_args, invalid_args(call.command, "options", "a notification needs a title text"));
   NotifyOptions result{title->get<std::string>(), {}};
   if (auto body = options->find("body"); body != options->end() && !body->is_null()) {
     if (!body->is_string())
-      return make_error("invalid-args", invalid_args(call.command, "options", "the body must be a text"));
+      return make_error(ErrorKind::invalid_args, invalid_args(call.command, "options", "the body must be a text"));
     result.body = body->get<std::string>();
   }
   return result;

@@ -42,7 +42,7 @@ Result<std::string> read_file(const EmbeddedFile& file) {
   std::size_t decoded = out.size();
   auto status = BrotliDecoderDecompress(file.size, file.data, &decoded, reinterpret_cast<std::uint8_t*>(out.data()));
   if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != file.original_size)
-    return make_error("corrupt", "embedded file `" + std::string(file.path) + "` does not decompress");
+    return make_error(ErrorKind::corrupt, "embedded file `" + std::string(file.path) + "` does not decompress");
   return out;
 }
 

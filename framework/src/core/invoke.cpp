@@ -29,6 +29,11 @@ Reply::Reply(std::string command, Deliver deliver) : state_(std::make_shared<Sta
 
 void Reply::resolve(nlohmann::ordered_json value) const { state_->answer(true, std::move(value)); }
 void Reply::reject(nlohmann::ordered_json error) const { state_->answer(false, std::move(error)); }
+void Reply::reject(const Error& error) const { reject(error_json(error)); }
+
+nlohmann::ordered_json error_json(const Error& error) {
+  return {{"kind", kind_name(error.kind)}, {"message", error.message}};
+}
 bool Reply::answered() const { return state_->answered.load(); }
 
 namespace {
@@ -48,7 +53,7 @@ const char* json_kind(const nlohmann::json& value) {
 }
 
 Error args_error(const Invoke& call, std::string_view key, const std::string& detail) {
-  return make_error("invalid-args", invalid_args(call.command, key, detail));
+  return make_error(ErrorKind::invalid_args, invalid_args(call.command, key, detail));
 }
 
 Error type_error(const Invoke& call, std::string_view key, const nlohmann::json& value, const char* expected) {

@@ -86,7 +86,7 @@ void set_framework_log_target(std::string_view target) {
 Result<void> configure_logging(const LogSettings& settings) {
   std::error_code ec;
   std::filesystem::create_directories(settings.directory, ec);
-  if (ec) return make_error("io", "could not create the log folder " + settings.directory.string() + ": " + ec.message());
+  if (ec) return make_error(ErrorKind::io, "could not create the log folder " + settings.directory.string() + ": " + ec.message());
   auto path = settings.directory / settings.file_name;
 
   std::vector<spdlog::sink_ptr> sinks;
@@ -95,7 +95,7 @@ Result<void> configure_logging(const LogSettings& settings) {
     sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
         path.string(), settings.max_file_bytes, settings.rotated_files));
   } catch (const std::exception& e) {
-    return make_error("io", std::string("could not open the log file: ") + e.what());
+    return make_error(ErrorKind::io, std::string("could not open the log file: ") + e.what());
   }
   for (auto& sink : sinks) sink->set_formatter(make_formatter());
 

@@ -165,12 +165,12 @@ Result<void> register_shortcut(const std::string& accelerator, Handler handler) 
   guint key = 0;
   GdkModifierType mods = static_cast<GdkModifierType>(0);
   gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
-  if (key == 0) return make_error("invalid-args", "\"" + accelerator + "\" names no key");
+  if (key == 0) return make_error(ErrorKind::invalid_args, "\"" + accelerator + "\" names no key");
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) {
-    return make_error("unsupported", "this display does not allow system-wide keys (only X11 does)");
+    return make_error(ErrorKind::unsupported, "this display does not allow system-wide keys (only X11 does)");
   }
-  if (bindings().count(accelerator)) return make_error("exists", label_of(key, mods) + " is registered already");
+  if (bindings().count(accelerator)) return make_error(ErrorKind::exists, label_of(key, mods) + " is registered already");
   static bool initialised = false;
   if (!initialised) {
     start_grab_library();
@@ -180,7 +180,7 @@ Result<void> register_shortcut(const std::string& accelerator, Handler handler) 
   binding->shape = grab_shape(key, mods);
   binding->keycode = keycode_of(key);
   if (!keybinder_bind(accelerator.c_str(), on_key, binding.get())) {
-    return make_error("busy", "another program already holds " + label_of(key, mods));
+    return make_error(ErrorKind::busy, "another program already holds " + label_of(key, mods));
   }
   bindings().emplace(accelerator, std::move(binding));
   return {};

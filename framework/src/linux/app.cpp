@@ -148,7 +148,7 @@ Result<void> register_application(App::Impl& app) {
   if (!g_application_register(G_APPLICATION(app.gtk_app), nullptr, &error)) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return make_error("register", "could not register the application: " + message);
+    return make_error(ErrorKind::registration, "could not register the application: " + message);
   }
   app.registered = true;
   if (g_application_get_is_remote(G_APPLICATION(app.gtk_app))) {
@@ -197,7 +197,7 @@ std::vector<Window> App::windows() const {
 Result<void> App::emit_to(const std::string& label, const std::string& event,
                           const nlohmann::ordered_json& payload) {
   auto target = impl_->find_window(label);
-  if (!target) return make_error("not-found", "no window labelled " + label);
+  if (!target) return make_error(ErrorKind::not_found, "no window labelled " + label);
   run_on_main([target, event, payload] { detail::deliver_event(*target, event, payload); });
   return ok();
 }
@@ -338,7 +338,7 @@ Result<App> AppBuilder::build(Context context) {
   const auto& id = app.context.identity.identifier;
   if (!app.context.identity.binary_name.empty()) g_set_prgname(app.context.identity.binary_name.c_str());
   if (!app.context.identity.product_name.empty()) g_set_application_name(app.context.identity.product_name.c_str());
-  if (!g_application_id_is_valid(id.c_str())) return make_error("config", "invalid application identifier: " + id);
+  if (!g_application_id_is_valid(id.c_str())) return make_error(ErrorKind::config, "invalid application identifier: " + id);
   auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE |
                                  (app.single_instance ? 0 : G_APPLICATION_NON_UNIQUE));
   app.gtk_app = gtk_application_new(id.c_str(), flags);

@@ -24,6 +24,7 @@ struct Window::Impl {
   bool focused = false;
   bool x11_focus = false;  // focus is read from the X events, not the toolkit's signals
   bool page_requested = false;  // its first page load has been started
+  std::string document;         // the document the view shows, as its bridge named itself
   GdkWindowState state = GdkWindowState(0);
 };
 
@@ -77,6 +78,8 @@ std::string app_url(std::string_view path);
 std::string random_key();
 std::vector<std::string> read_process_arguments();
 void dispatch_window_event(App::Impl& app, const WindowEvent& event);
+// Hands a page-load event to the plugins and the application.
+void notify_page_load(Window::Impl& window, const PageLoad& load);
 // Starts the first page load of the next window that has none yet.
 void load_next_page(App::Impl& app);
 

@@ -50,6 +50,14 @@ constexpr char bridge_script[] = R"JS((function () {
   var nextId = 1;
   function rejected(reason) { return apply(promiseReject, NativePromise, [reason]); }
   function later(promise, onOk, onError) { return apply(then, promise, onError ? [onOk, onError] : [onOk]); }
+  // This document's name, sent with every call: a call of the page this one replaced can still
+  // be on its way, and the shell must not take it for this page's.
+  var words = new Uint32Array(4);
+  crypto.getRandomValues(words);
+  var doc = "";
+  for (var i = 0; i < 4; i++) doc += (words[i] + 0x100000000).toString(16).slice(1);
+  var sender = '{"key":"' + key + '","doc":"' + doc + '"';
+  later(apply(postMessage, channel, [sender + ',"hello":true}']), function () {}, function () {});
   // A string with an unpaired surrogate has no UTF-8 form: it travels as a marker that the
   // shell's argument readers refuse with the usual argument error.
   function wellFormed(name, value) {
@@ -60,7 +68,7 @@ constexpr char bridge_script[] = R"JS((function () {
     var text;
     try {
       var argsText = apply(stringify, json, [args === undefined ? {} : args, wellFormed]);
-      text = '{"key":"' + key + '","cmd":' + apply(stringify, json, [cmd, wellFormed]) + ',"args":' +
+      text = sender + ',"cmd":' + apply(stringify, json, [cmd, wellFormed]) + ',"args":' +
              (typeof argsText === "string" ? argsText : "{}") + "}";
     } catch (e) {
       return rejected("arguments of " + cmd + " are not JSON: " + e);
@@ -203,6 +211,21 @@ void App::dispatch(Invoke& call) const {
 
 namespace {
 
+// What the bridge script makes: 32 hexadecimal digits.
+bool document_name(const std::string& text) {
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+// The page the view shows starts over: what it listens to, and the app, learn of it once.
+void note_document(Window::Impl& window, std::string document) {
+  if (document == window.document) return;
+  window.document = std::move(document);
+  window.listeners.clear();
+  PageLoad load{PageLoadEvent::new_document, "", window.document};
+  if (const gchar* uri = window.view ? webkit_web_view_get_uri(window.view) : nullptr) load.url = uri;
+  detail::notify_page_load(window, load);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<Window::Impl*>(data);
   App::Impl& app = *window.app;
@@ -218,13 +241,28 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   gchar* raw = jsc_value_to_string(value);
   nlohmann::json message = nlohmann::json::parse(raw, nullptr, false);
   g_free(raw);
-  if (!message.is_object() || !message.contains("key") || !message["key"].is_string() || !message.contains("cmd") ||
-      !message["cmd"].is_string()) {
+  if (!message.is_object() || !message.contains("key") || !message["key"].is_string()) {
     refuse(reply, window, "malformed message");
     return TRUE;
   }
   if (!same_key(message["key"].get<std::string>(), app.bridge_key)) {
     refuse(reply, window, "wrong bridge key (not the page's top frame)");
+    return TRUE;
+  }
+  if (!message.contains("doc") || !message["doc"].is_string() || !document_name(message["doc"].get_ref<const std::string&>())) {
+    refuse(reply, window, "malformed message");
+    return TRUE;
+  }
+  std::string document = message["doc"].get<std::string>();
+  if (message.contains("hello")) {
+    note_document(window, std::move(document));
+    JSCValue* none = jsc_value_new_null(jsc_value_get_context(value));
+    webkit_script_message_reply_return_value(reply, none);
+    g_object_unref(none);
+    return TRUE;
+  }
+  if (!message.contains("cmd") || !message["cmd"].is_string()) {
+    refuse(reply, window, "malformed message");
     return TRUE;
   }
 
@@ -235,6 +273,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       window.config.label,
       Reply(message["cmd"].get<std::string>(), [pending](bool ok, nlohmann::ordered_json answer) { pending->send(ok, answer); }),
       std::make_shared<App>(app.handle()),
+      std::move(document),
   };
   call.app->dispatch(call);
   return TRUE;
@@ -252,7 +291,7 @@ Result<std::string> event_arg(Invoke& call) {
   auto event = call.arg<std::string>("event");
   if (!event) return event;
   if (!valid_event_name(*event))
-    return make_error("invalid-args",
+    return make_error(ErrorKind::invalid_args,
                       invalid_args(call.command, "event", "event names may hold only letters, digits, -, /, : and _"));
   return event;
 }
@@ -262,7 +301,7 @@ Result<std::string> event_arg(Invoke& call) {
 Result<std::string> emitted_event_arg(Invoke& call) {
   auto event = event_arg(call);
   if (event && call.app->context().acl.reserved_events.contains(*event))
-    return make_error("not-allowed", "event " + *event + " may only be emitted by the application");
+    return make_error(ErrorKind::not_allowed, "event " + *event + " may only be emitted by the application");
   return event;
 }
 
@@ -274,13 +313,14 @@ Plugin event_plugin() {
     if (!event) return call.reply.reject(event.error().message);
     auto handler = call.arg<std::int64_t>("handler");
     if (!handler) return call.reply.reject(handler.error().message);
-    if (auto w = call.app->impl()->find_window(call.window)) ++w->listeners[*event];
+    // A page that has been replaced listens to nothing.
+    if (auto w = call.app->impl()->find_window(call.window); w && w->document == call.document) ++w->listeners[*event];
     call.reply.resolve(*handler);
   };
   p.commands["unlisten"] = [](Invoke& call) {
     auto event = event_arg(call);
     if (!event) return call.reply.reject(event.error().message);
-    if (auto w = call.app->impl()->find_window(call.window)) {
+    if (auto w = call.app->impl()->find_window(call.window); w && w->document == call.document) {
       auto it = w->listeners.find(*event);
       if (it != w->listeners.end() && --it->second <= 0) w->listeners.erase(it);
     }

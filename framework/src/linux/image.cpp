@@ -13,7 +13,7 @@ Result<WindowIcon> decode_png(const unsigned char* data, std::size_t size) {
     g_clear_error(&error);
     gdk_pixbuf_loader_close(loader, nullptr);
     g_object_unref(loader);
-    return make_error("image", "could not decode the image: " + message);
+    return make_error(ErrorKind::image, "could not decode the image: " + message);
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
   WindowIcon icon;

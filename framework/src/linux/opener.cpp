@@ -18,14 +18,14 @@ Result<void> open_url(const std::string& url) {
   g_free(scheme);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   if (lowered != "http" && lowered != "https" && lowered != "mailto" && lowered != "tel")
-    return make_error("not-allowed", "only http, https, mailto and tel addresses can be opened");
+    return make_error(ErrorKind::not_allowed, "only http, https, mailto and tel addresses can be opened");
   if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
-    return make_error("invalid", "the address holds control characters");
+    return make_error(ErrorKind::invalid, "the address holds control characters");
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return make_error("failed", "could not open the address: " + message);
+    return make_error(ErrorKind::failed, "could not open the address: " + message);
   }
   return ok();
 }

@@ -13,7 +13,7 @@ namespace framework {
 // ---- definitions ----
 
 Result<WindowConfig> parse_window_config(const nlohmann::json& object) {
-  if (!object.is_object()) return make_error("config", "a window definition must be an object");
+  if (!object.is_object()) return make_error(ErrorKind::config, "a window definition must be an object");
   WindowConfig c;
   std::string problem;
   auto text = [&](const char* key, std::string& out) {
@@ -74,9 +74,9 @@ Result<WindowConfig> parse_window_config(const nlohmann::json& object) {
     if (it->is_string()) c.user_agent = it->get<std::string>();
     else problem = "userAgent";
   }
-  if (!problem.empty()) return make_error("config", "window definition: `" + problem + "` has the wrong type");
-  if (c.label.empty()) return make_error("config", "window definition without a label");
-  if (c.width <= 0 || c.height <= 0) return make_error("config", "window " + c.label + ": size must be positive");
+  if (!problem.empty()) return make_error(ErrorKind::config, "window definition: `" + problem + "` has the wrong type");
+  if (c.label.empty()) return make_error(ErrorKind::config, "window definition without a label");
+  if (c.width <= 0 || c.height <= 0) return make_error(ErrorKind::config, "window " + c.label + ": size must be positive");
   return c;
 }
 
@@ -232,13 +232,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
   if (page.event == PageLoadEvent::finished) detail::load_next_page(*w.app);
   const gchar* uri = webkit_web_view_get_uri(view);
   page.url = uri ? uri : "";
-  App handle = w.app->handle();
-  for (auto& plugin : w.app->plugins)
-    if (plugin.on_page_load) plugin.on_page_load(handle, w.config.label, page);
-  if (w.app->page_load_handler) {
-    Window window(w.app->find_window(w.config.label));
-    w.app->page_load_handler(handle, window, page);
-  }
+  detail::notify_page_load(w, page);
 }
 
 bool opens_outside(std::string_view uri) {
@@ -297,6 +291,16 @@ GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
 }  // namespace
 
 namespace detail {
+
+void notify_page_load(Window::Impl& w, const PageLoad& page) {
+  App handle = w.app->handle();
+  for (auto& plugin : w.app->plugins)
+    if (plugin.on_page_load) plugin.on_page_load(handle, w.config.label, page);
+  if (w.app->page_load_handler) {
+    Window window(w.app->find_window(w.config.label));
+    w.app->page_load_handler(handle, window, page);
+  }
+}
 
 // Windows load their first page one after the other, in definition order, so the first window
 // (normally the one shown at start) does not share the machine with the others' page loads.

@@ -40,14 +40,14 @@ Result<void> run(const std::vector<std::string>& argv) {
   if (!ok) {
     std::string text = error ? error->message : "unknown error";
     if (error) g_error_free(error);
-    return make_error("failed", "could not run " + argv.front() + ": " + text);
+    return make_error(ErrorKind::failed, "could not run " + argv.front() + ": " + text);
   }
   if (!g_spawn_check_wait_status(status, &error)) {
     std::string text = error ? error->message : "failed";
     if (error) g_error_free(error);
     std::string detail = err ? std::string(err) : std::string();
     while (!detail.empty() && std::isspace(static_cast<unsigned char>(detail.back()))) detail.pop_back();
-    return make_error("failed", argv.front() + " " + argv[1] + " failed: " + text + (detail.empty() ? "" : " (" + detail + ")"));
+    return make_error(ErrorKind::failed, argv.front() + " " + argv[1] + " failed: " + text + (detail.empty() ? "" : " (" + detail + ")"));
   }
   return {};
 }
@@ -61,17 +61,17 @@ std::filesystem::path entry_path(const std::string& app_name) {
 }
 
 Result<std::string> entry_text(const Options& options) {
-  if (!valid_app_name(options.app_name)) return make_error("invalid-args", "unusable application name \"" + options.app_name + "\"");
-  if (!options.executable.is_absolute()) return make_error("invalid-args", "the program path must be absolute");
-  if (options.schemes.empty()) return make_error("invalid-args", "no URL scheme to register");
+  if (!valid_app_name(options.app_name)) return make_error(ErrorKind::invalid_args, "unusable application name \"" + options.app_name + "\"");
+  if (!options.executable.is_absolute()) return make_error(ErrorKind::invalid_args, "the program path must be absolute");
+  if (options.schemes.empty()) return make_error(ErrorKind::invalid_args, "no URL scheme to register");
   std::string mime_types;
   for (const auto& scheme : options.schemes) {
-    if (!valid_scheme(scheme)) return make_error("invalid-args", "unusable URL scheme \"" + scheme + "\"");
+    if (!valid_scheme(scheme)) return make_error(ErrorKind::invalid_args, "unusable URL scheme \"" + scheme + "\"");
     mime_types += "x-scheme-handler/" + scheme + ";";
   }
   // %u: the launcher passes the link as one argument, so it never meets a shell.
   auto exec = desktop_entry::exec_line(options.executable, {}, "%u");
-  if (!exec) return make_error("invalid-args", "the program path holds a line break");
+  if (!exec) return make_error(ErrorKind::invalid_args, "the program path holds a line break");
   std::string text = desktop_entry::hidden_application_entry(options.display_name, *exec);
   text += "MimeType=" + mime_types + "\n";
   return text;
@@ -80,9 +80,9 @@ Result<std::string> entry_text(const Options& options) {
 Result<void> register_schemes(const Options& options) {
   auto text = entry_text(options);
   if (!text) return text.error();
-  if (auto error = desktop_entry::write_file_atomically(entry_path(options.app_name), *text)) return make_error("io", *error);
+  if (auto error = desktop_entry::write_file_atomically(entry_path(options.app_name), *text)) return make_error(ErrorKind::io, *error);
   gchar* found = g_find_program_in_path("xdg-mime");
-  if (!found) return make_error("not-found", "xdg-mime is not installed (package xdg-utils)");
+  if (!found) return make_error(ErrorKind::not_found, "xdg-mime is not installed (package xdg-utils)");
   std::string xdg_mime = found;
   g_free(found);
   for (const auto& scheme : options.schemes) {

@@ -33,11 +33,11 @@ Result<std::vector<std::string>> parse_accelerator(const std::string& text) {
     std::string lower = parts[i];
     for (auto& c : lower) c = static_cast<char>(g_ascii_tolower(c));
     const auto found = modifiers.find(lower);
-    if (found == modifiers.end()) return error("invalid-args", "unknown modifier \"" + parts[i] + "\" in accelerator \"" + text + "\"");
+    if (found == modifiers.end()) return error(ErrorKind::invalid_args, "unknown modifier \"" + parts[i] + "\" in accelerator \"" + text + "\"");
     shortcut.push_back(found->second);
   }
   const std::string& key = parts.back();
-  if (key.empty()) return error("invalid-args", "accelerator \"" + text + "\" names no key");
+  if (key.empty()) return error(ErrorKind::invalid_args, "accelerator \"" + text + "\" names no key");
   guint keyval = gdk_keyval_from_name(key.c_str());
   if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
     gchar* lower = g_ascii_strdown(key.c_str(), -1);
@@ -45,9 +45,9 @@ Result<std::vector<std::string>> parse_accelerator(const std::string& text) {
     g_free(lower);
   }
   if (key == "+") keyval = GDK_KEY_plus;
-  if (keyval == GDK_KEY_VoidSymbol || keyval == 0) return error("invalid-args", "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
+  if (keyval == GDK_KEY_VoidSymbol || keyval == 0) return error(ErrorKind::invalid_args, "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
   const gchar* name = gdk_keyval_name(gdk_keyval_to_lower(keyval));
-  if (name == nullptr) return error("invalid-args", "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
+  if (name == nullptr) return error(ErrorKind::invalid_args, "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
   shortcut.emplace_back(name);
   return shortcut;
 }
@@ -112,15 +112,15 @@ bool MenuItem::enabled() const {
 }
 
 Result<bool> MenuItem::checked() const {
-  if (impl_->kind != MenuItemKind::check) return error("unsupported", "menu item \"" + impl_->id + "\" has no check mark");
+  if (impl_->kind != MenuItemKind::check) return error(ErrorKind::unsupported, "menu item \"" + impl_->id + "\" has no check mark");
   std::lock_guard lock(impl_->mutex);
   return impl_->checked;
 }
 
 Result<void> MenuItem::set_text(const std::string& text) {
-  if (impl_->kind == MenuItemKind::separator) return error("unsupported", "a menu separator has no text");
+  if (impl_->kind == MenuItemKind::separator) return error(ErrorKind::unsupported, "a menu separator has no text");
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-    return error("invalid-args", "menu text for \"" + impl_->id + "\" is not valid UTF-8");
+    return error(ErrorKind::invalid_args, "menu text for \"" + impl_->id + "\" is not valid UTF-8");
   {
     std::lock_guard lock(impl_->mutex);
     impl_->text = text;
@@ -132,7 +132,7 @@ Result<void> MenuItem::set_text(const std::string& text) {
 }
 
 Result<void> MenuItem::set_enabled(bool enabled) {
-  if (impl_->kind == MenuItemKind::separator) return error("unsupported", "a menu separator cannot be enabled or disabled");
+  if (impl_->kind == MenuItemKind::separator) return error(ErrorKind::unsupported, "a menu separator cannot be enabled or disabled");
   {
     std::lock_guard lock(impl_->mutex);
     impl_->enabled = enabled;
@@ -144,7 +144,7 @@ Result<void> MenuItem::set_enabled(bool enabled) {
 }
 
 Result<void> MenuItem::set_checked(bool checked) {
-  if (impl_->kind != MenuItemKind::check) return error("unsupported", "menu item \"" + impl_->id + "\" has no check mark");
+  if (impl_->kind != MenuItemKind::check) return error(ErrorKind::unsupported, "menu item \"" + impl_->id + "\" has no check mark");
   {
     std::lock_guard lock(impl_->mutex);
     impl_->checked = checked;
@@ -160,9 +160,9 @@ Result<void> MenuItem::set_checked(bool checked) {
 namespace {
 
 Result<std::shared_ptr<MenuItem>> make_item(MenuItemKind kind, const MenuItemOptions& options, bool checked) {
-  if (kind != MenuItemKind::separator && options.id.empty()) return error("invalid-args", "a menu item needs an id");
+  if (kind != MenuItemKind::separator && options.id.empty()) return error(ErrorKind::invalid_args, "a menu item needs an id");
   if (!g_utf8_validate(options.text.data(), static_cast<gssize>(options.text.size()), nullptr))
-    return error("invalid-args", "menu text for \"" + options.id + "\" is not valid UTF-8");
+    return error(ErrorKind::invalid_args, "menu text for \"" + options.id + "\" is not valid UTF-8");
   std::vector<std::string> shortcut;
   if (!options.accelerator.empty()) {
     auto parsed = tray_detail::parse_accelerator(options.accelerator);
@@ -263,10 +263,10 @@ Menu::~Menu() {
 
 Result<std::shared_ptr<Menu>> Menu::create(std::vector<std::shared_ptr<MenuItem>> items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!items[i]) return error("invalid-args", "menu entry " + std::to_string(i + 1) + " is empty");
-    if (items[i]->impl()->in_menu) return error("invalid-args", "menu item \"" + items[i]->id() + "\" already belongs to a menu");
+    if (!items[i]) return error(ErrorKind::invalid_args, "menu entry " + std::to_string(i + 1) + " is empty");
+    if (items[i]->impl()->in_menu) return error(ErrorKind::invalid_args, "menu item \"" + items[i]->id() + "\" already belongs to a menu");
     for (std::size_t j = 0; j < i; ++j)
-      if (items[j] == items[i]) return error("invalid-args", "menu item \"" + items[i]->id() + "\" is listed twice");
+      if (items[j] == items[i]) return error(ErrorKind::invalid_args, "menu item \"" + items[i]->id() + "\" is listed twice");
   }
   auto impl = std::make_shared<Impl>();
   impl->root = dbusmenu_menuitem_new();

@@ -451,7 +451,7 @@ const std::string& TrayIcon::bus_name() const { return impl_->bus_name; }
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   using tray_detail::error;
-  if (options.id.empty()) return error("invalid-args", "a notification-area icon needs an id");
+  if (options.id.empty()) return error(ErrorKind::invalid_args, "a notification-area icon needs an id");
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
   impl->pixmaps = g_variant_ref_sink(
@@ -462,20 +462,20 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   if (impl->bus == nullptr) {
     std::string message = std::string("the session bus cannot be reached: ") + (failure ? failure->message : "");
     g_clear_error(&failure);
-    return error("unavailable", std::move(message));
+    return error(ErrorKind::unavailable, std::move(message));
   }
   impl->node_info = g_dbus_node_info_new_for_xml(item_xml, &failure);
   if (impl->node_info == nullptr) {
     std::string message = std::string("bad notification-item interface: ") + (failure ? failure->message : "");
     g_clear_error(&failure);
-    return error("unavailable", std::move(message));
+    return error(ErrorKind::unavailable, std::move(message));
   }
   impl->object_id = g_dbus_connection_register_object(impl->bus, item_path, impl->node_info->interfaces[0],
                                                       &item_vtable, impl.get(), nullptr, &failure);
   if (impl->object_id == 0) {
     std::string message = std::string("could not publish the notification-area icon: ") + (failure ? failure->message : "");
     g_clear_error(&failure);
-    return error("unavailable", std::move(message));
+    return error(ErrorKind::unavailable, std::move(message));
   }
 
   // The well-known name lets the watcher notice when this process goes away.
@@ -488,12 +488,12 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   if (reply == nullptr) {
     std::string message = "could not take the bus name " + name + ": " + (failure ? failure->message : "");
     g_clear_error(&failure);
-    return error("unavailable", std::move(message));
+    return error(ErrorKind::unavailable, std::move(message));
   }
   guint32 answer = 0;
   g_variant_get(reply, "(u)", &answer);
   g_variant_unref(reply);
-  if (answer != 1 /* primary owner */) return error("unavailable", "the bus name " + name + " is taken");
+  if (answer != 1 /* primary owner */) return error(ErrorKind::unavailable, "the bus name " + name + " is taken");
   impl->bus_name = name;
 
   if (impl->options.menu) {

@@ -13,8 +13,8 @@
 
 namespace framework::tray_detail {
 
-// Errors of this facility; `kind` as in framework/result.hpp.
-inline Error error(std::string kind, std::string message) { return make_error(std::move(kind), std::move(message)); }
+// Errors of this facility.
+inline Error error(ErrorKind kind, std::string message) { return make_error(kind, std::move(message)); }
 
 // The accelerator text split into dbusmenu's shortcut form: modifiers first, key last, e.g.
 // "Ctrl+Space" -> {"Control", "space"}.

@@ -7,7 +7,7 @@
 namespace framework::updater {
 namespace {
 
-Error bad(std::string message) { return make_error("feed", std::move(message)); }
+Error bad(std::string message) { return make_error(ErrorKind::feed, std::move(message)); }
 
 Result<FeedRelease> release_of(const nlohmann::json& entry, std::string version, const std::string& where) {
   if (!entry.is_object()) return bad(where + " is not an object");

@@ -34,10 +34,10 @@ void global_init() {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchLimits& limits) {
-  if (!url.starts_with("https://")) return make_error("http", "only https addresses are allowed: " + url);
+  if (!url.starts_with("https://")) return make_error(ErrorKind::http, "only https addresses are allowed: " + url);
   global_init();
   CURL* curl = curl_easy_init();
-  if (!curl) return make_error("http", "could not start an HTTPS request");
+  if (!curl) return make_error(ErrorKind::http, "could not start an HTTPS request");
   Sink sink;
   sink.max_bytes = limits.max_bytes;
   char message[CURL_ERROR_SIZE] = {0};
@@ -65,7 +65,7 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
   for (long hops = 0;; ++hops) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      failure = make_error("http", current + ": the request took longer than " +
+      failure = make_error(ErrorKind::http, current + ": the request took longer than " +
                                        std::to_string(limits.total_timeout.count()) + " s");
       break;
     }
@@ -75,11 +75,11 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
     sink.bytes.clear();
     const CURLcode code = curl_easy_perform(curl);
     if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-      failure = make_error("http", "the download is larger than " + std::to_string(limits.max_bytes) + " bytes");
+      failure = make_error(ErrorKind::http, "the download is larger than " + std::to_string(limits.max_bytes) + " bytes");
       break;
     }
     if (code != CURLE_OK) {
-      failure = make_error("http", current + ": " + (message[0] ? message : curl_easy_strerror(code)));
+      failure = make_error(ErrorKind::http, current + ": " + (message[0] ? message : curl_easy_strerror(code)));
       break;
     }
     long status = 0;
@@ -89,11 +89,11 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
     if (status < 300 || status >= 400 || !location) break;
     const std::string target = location;
     if (!target.starts_with("https://")) {
-      failure = make_error("http", current + ": refused a redirect to " + target + ": only https addresses are allowed");
+      failure = make_error(ErrorKind::http, current + ": refused a redirect to " + target + ": only https addresses are allowed");
       break;
     }
     if (hops >= limits.max_redirects) {
-      failure = make_error("http", url + ": more than " + std::to_string(limits.max_redirects) + " redirects");
+      failure = make_error(ErrorKind::http, url + ": more than " + std::to_string(limits.max_redirects) + " redirects");
       break;
     }
     current = target;

@@ -13,7 +13,7 @@
 namespace framework::updater {
 namespace {
 
-Error io(const std::string& what) { return make_error("io", what + ": " + std::strerror(errno)); }
+Error io(const std::string& what) { return make_error(ErrorKind::io, what + ": " + std::strerror(errno)); }
 
 Result<std::filesystem::path> read_executable_link() {
   char buffer[PATH_MAX];
@@ -33,7 +33,7 @@ Result<std::filesystem::path> running_executable() {
   struct stat named {};
   // Never create a program where there is none: the copy that was started must still be there.
   if (::stat(launched_from->c_str(), &named) != 0 || !S_ISREG(named.st_mode))
-    return make_error("io", "there is no program file at " + launched_from->string());
+    return make_error(ErrorKind::io, "there is no program file at " + launched_from->string());
   return *launched_from;
 }
 

@@ -8,7 +8,7 @@
 namespace framework::updater {
 namespace {
 
-Error bad(std::string message) { return make_error("signature", std::move(message)); }
+Error bad(std::string message) { return make_error(ErrorKind::signature, std::move(message)); }
 
 Result<std::vector<std::uint8_t>> from_base64(std::string_view text) {
   std::vector<std::uint8_t> out(text.size());

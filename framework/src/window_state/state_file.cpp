@@ -40,10 +40,10 @@ int overlap(int a_start, int a_length, int b_start, int b_length) {
 
 }  // namespace
 
-std::variant<ParsedStateFile, std::string> parse_state_file(const std::string& text) {
+Result<ParsedStateFile> parse_state_file(const std::string& text) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return std::string("the file is not valid JSON");
-  if (!doc.is_object()) return std::string("the file does not hold a JSON object");
+  if (doc.is_discarded()) return make_error(ErrorKind::corrupt, "the file is not valid JSON");
+  if (!doc.is_object()) return make_error(ErrorKind::corrupt, "the file does not hold a JSON object");
   ParsedStateFile parsed;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (auto w = read_window(it.value())) {

@@ -97,7 +97,7 @@ Result<void> write_file() {
     }
   }
   if (auto error = desktop_entry::write_file_atomically(k.file, serialize_state_file(k.saved))) {
-    return make_error("io", *error);
+    return make_error(ErrorKind::io, *error);
   }
   return {};
 }
@@ -203,11 +203,11 @@ void configure(const Options& options, const std::filesystem::path& folder) {
   std::stringstream text;
   text << in.rdbuf();
   auto parsed = parse_state_file(text.str());
-  if (auto* problem = std::get_if<std::string>(&parsed)) {
-    framework_logger()->warn("ignoring the window state {}: {}", k.file.string(), *problem);
+  if (!parsed) {
+    framework_logger()->warn("ignoring the window state {}: {}", k.file.string(), parsed.error().message);
     return;
   }
-  auto& file = std::get<ParsedStateFile>(parsed);
+  auto& file = *parsed;
   for (const auto& label : file.rejected) {
     framework_logger()->warn("ignoring the saved state of window {}: it is incomplete or mistyped", label);
   }
@@ -244,7 +244,7 @@ Result<void> save_window_state() {
     return answer.get();
   }
   Keeper& k = keeper();
-  if (!k.configured) return make_error("not-found", "window state keeping is not set up");
+  if (!k.configured) return make_error(ErrorKind::not_found, "window state keeping is not set up");
   for (auto& [window, t] : k.tracked) read_geometry(t);
   return write_file();
 }

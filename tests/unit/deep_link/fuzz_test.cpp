@@ -112,7 +112,8 @@ TEST(DeepLinkFuzz, MutatedLinksNeverCrashOrLeakValues) {
     expect_redacted(*link, input);
 
     const auto checked = dl::check_deep_link(*link, "pellory");
-    if (const auto* accepted = std::get_if<dl::CheckedLink>(&checked)) {
+    if (checked) {
+      const auto* accepted = &*checked;
       ++accepted_count;
       ASSERT_LE(accepted->url.size(), dl::max_link_bytes);
       ASSERT_EQ(accepted->route.front(), '/');
@@ -179,7 +180,7 @@ TEST(DeepLinkFuzz, SecretPartsNeverReachTheLog) {
     const auto parsed = url::parse(link);
     ASSERT_TRUE(parsed.has_value()) << link;
     dl::handle_deep_links(inbox, target, {*parsed});
-    dl::deep_link_ready(inbox);
+    (void)dl::deep_link_ready(inbox);
     if (round % 2) inbox.reset_ready();
   }
   const auto lines = capture.lines();

@@ -48,7 +48,7 @@ std::string link_number(int i) { return "pellory://settings/n" + std::to_string(
 TEST(Inbox, StartsEmptyAndNotReady) {
   dl::Inbox inbox;
   EXPECT_FALSE(inbox.ready());
-  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), "[]");
+  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(), "[]");
   EXPECT_TRUE(inbox.ready());
 }
 
@@ -69,7 +69,7 @@ TEST(Inbox, KeepsTheNewest32AndNumbersFromOne) {
     EXPECT_EQ(records[i].id, i + 9);
     EXPECT_EQ(records[i].url, link_number(static_cast<int>(i) + 9));
   }
-  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), "[]");
+  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(), "[]");
 }
 
 TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
@@ -77,7 +77,7 @@ TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://a", "pellory://auth/callback?code=c1&state=s"}));
-  EXPECT_EQ(dl::deep_link_ready(inbox).dump(),
+  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(),
             R"([{"id":1,"url":"pellory://a","route":"/a","action":{"kind":"other"}},)"
             R"({"id":2,"url":"pellory://auth/callback?code=c1&state=s","route":"/auth/callback",)"
             R"("action":{"kind":"auth-callback","code":"c1"}}])");
@@ -87,7 +87,7 @@ TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), "[]");
+  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(), "[]");
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://b"}));
   ASSERT_EQ(windows.emitted.size(), 1u);
   EXPECT_EQ(windows.emitted[0], R"({"id":1,"url":"pellory://b","route":"/b","action":{"kind":"other"}})");
@@ -96,8 +96,35 @@ TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
   inbox.reset_ready();  // the main page reloads
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://c"}));
   EXPECT_EQ(windows.emitted.size(), 1u);
-  EXPECT_EQ(dl::deep_link_ready(inbox).dump(), R"([{"id":2,"url":"pellory://c","route":"/c","action":{"kind":"other"}}])");
+  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(), R"([{"id":2,"url":"pellory://c","route":"/c","action":{"kind":"other"}}])");
   EXPECT_EQ(windows.shown, 2);
+}
+
+TEST(Inbox, ARequestOfAReplacedDocumentLeavesTheQueueAndReadinessToTheNewOne) {
+  LogCapture capture("pellory_desktop_lib::deep_link");
+  dl::Inbox inbox;
+  FakeApplicationWindows windows;
+  inbox.shown("page-one");
+  EXPECT_EQ(dl::deep_link_ready(inbox, "page-one")->dump(), "[]");
+  EXPECT_TRUE(inbox.ready());
+
+  inbox.shown("page-two");  // the main window shows another document
+  EXPECT_FALSE(inbox.ready());
+  dl::handle_deep_links(inbox, windows.target(), links({"pellory://d"}));
+  // The first page's request, answered after the second page came: it subscribes nobody.
+  auto late = dl::deep_link_ready(inbox, "page-one");
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().message, "the page that asked for its deep links has been replaced");
+  EXPECT_FALSE(inbox.ready());
+  EXPECT_EQ(inbox.queued(), 1u);
+  dl::handle_deep_links(inbox, windows.target(), links({"pellory://e"}));
+  EXPECT_TRUE(windows.emitted.empty());
+  EXPECT_THAT(capture.lines(), ::testing::Contains(::testing::HasSubstr("links stay queued")));
+
+  EXPECT_EQ(dl::deep_link_ready(inbox, "page-two")->dump(),
+            R"([{"id":1,"url":"pellory://d","route":"/d","action":{"kind":"other"}},)"
+            R"({"id":2,"url":"pellory://e","route":"/e","action":{"kind":"other"}}])");
+  EXPECT_TRUE(inbox.ready());
 }
 
 TEST(Inbox, EveryConcurrentRecordIsEmittedOrQueuedNeverBoth) {
@@ -152,7 +179,7 @@ TEST(HandleDeepLinks, AFailedEmissionDropsTheRecordButStillShowsMain) {
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   windows.emit_error = "the window is gone";
-  dl::deep_link_ready(inbox);
+  (void)dl::deep_link_ready(inbox);
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://x#secret"}));
   EXPECT_THAT(capture.lines(), ElementsAre("[info] deep link received: pellory://x",
                                            "[error] could not deliver deep link 1: the window is gone"));
@@ -234,7 +261,7 @@ TEST(LaunchArguments, ASecondLaunchWithABadByteIsDeliveredAsWrittenBackAndLogged
   LogCapture capture("pellory_desktop_lib::deep_link");
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  dl::deep_link_ready(inbox);
+  (void)dl::deep_link_ready(inbox);
   dl::take_launch_arguments(inbox, windows.target(), second_launch({"pellory://se\xfftings/x?k=\xff\xfe#f\x80"}));
   EXPECT_THAT(capture.lines(), ElementsAre("[info] deep link received: pellory://se%EF%BF%BDtings/x?k=***"));
   ASSERT_EQ(windows.emitted.size(), 1u);
@@ -272,7 +299,7 @@ TEST(LaunchArguments, FirstLaunchLinksAreHandledInTheirOrder) {
   dl::take_launch_arguments(inbox, windows.target(), first_launch({"pellory://a", "--autostart", "pellory://b"}));
   EXPECT_EQ(inbox.queued(), 2u);
   EXPECT_EQ(windows.shown, 1);
-  EXPECT_EQ(dl::deep_link_ready(inbox)[1]["url"], "pellory://b");
+  EXPECT_EQ((*dl::deep_link_ready(inbox))[1]["url"], "pellory://b");
   dl::take_launch_arguments(inbox, windows.target(), first_launch({}));
   EXPECT_EQ(windows.shown, 1);
   // No argument list at all, not even the program path: it could not be read.

@@ -25,9 +25,9 @@ struct CheckCase {
 
 std::ostream& operator<<(std::ostream& os, const CheckCase& c) { return os << c.link; }
 
-std::string describe(const dl::CheckResult& result) {
-  if (const auto* rejection = std::get_if<dl::DeepLinkRejection>(&result)) return "reject: " + rejection->text();
-  const auto& link = std::get<dl::CheckedLink>(result);
+std::string describe(const framework::Result<dl::CheckedLink>& result) {
+  if (!result) return "reject: " + result.error().message;
+  const auto& link = *result;
   return link.route + " " + dl::serialize_deep_link({0, link.url, link.route, link.action})["action"].dump();
 }
 
@@ -100,12 +100,12 @@ TEST(DeepLinkCheck, LengthLimitIsCheckedBeforeTheRoute) {
 
 TEST(DeepLinkCheck, QueryValueDecodesAndChecks) {
   const auto link = parsed("pellory://x?a=1&b=%7E&c=&d=%41%42&d2");
-  EXPECT_EQ(std::get<std::string>(dl::query_value(link, "a")), "1");
-  EXPECT_EQ(std::get<std::string>(dl::query_value(link, "b")), "~");
-  EXPECT_EQ(std::get<std::string>(dl::query_value(link, "d")), "AB");
-  EXPECT_EQ(std::get<dl::DeepLinkRejection>(dl::query_value(link, "c")).text(), "malformed `c`");
-  EXPECT_EQ(std::get<dl::DeepLinkRejection>(dl::query_value(link, "d2")).text(), "malformed `d2`");
-  EXPECT_EQ(std::get<dl::DeepLinkRejection>(dl::query_value(link, "A")).text(), "missing `A`");
+  EXPECT_EQ(*dl::query_value(link, "a"), "1");
+  EXPECT_EQ(*dl::query_value(link, "b"), "~");
+  EXPECT_EQ(*dl::query_value(link, "d"), "AB");
+  EXPECT_EQ(dl::query_value(link, "c").error(), (framework::Error{framework::ErrorKind::invalid, "malformed `c`"}));
+  EXPECT_EQ(dl::query_value(link, "d2").error(), (framework::Error{framework::ErrorKind::invalid, "malformed `d2`"}));
+  EXPECT_EQ(dl::query_value(link, "A").error(), (framework::Error{framework::ErrorKind::missing, "missing `A`"}));
 }
 
 TEST(DeepLinkRecord, SerialisesCompactlyInFieldOrder) {

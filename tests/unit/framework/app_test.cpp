@@ -184,7 +184,7 @@ TEST_F(Dispatch, StateIsOnePerTypeAndFoundFromAnyThread) {
 TEST_F(Dispatch, EmitToUnknownWindowIsAnError) {
   auto sent = app->emit_to("nowhere", "ping", json());
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().kind, "not-found");
+  EXPECT_EQ(sent.error().kind, framework::ErrorKind::not_found);
 }
 
 TEST(ManagedState, SecondValueOfATypeEndsTheProcess) {

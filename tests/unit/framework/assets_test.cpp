@@ -120,7 +120,7 @@ TEST(AssetTable, CorruptDataIsAnError) {
   EmbeddedFile file{"broken.js", junk, sizeof junk, 100, true};
   auto read = framework::read_file(file);
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().kind, "corrupt");
+  EXPECT_EQ(read.error().kind, framework::ErrorKind::corrupt);
 }
 
 TEST(MimeTypes, ByExtension) {

@@ -53,7 +53,7 @@ TEST(InvokeArgs, MissingAndMistypedArgumentsHaveExactTexts) {
   };
   for (const auto& k : cases) {
     ASSERT_FALSE(k.result);
-    EXPECT_EQ(k.result.error().kind, "invalid-args");
+    EXPECT_EQ(k.result.error().kind, framework::ErrorKind::invalid_args);
     EXPECT_EQ(k.result.error().message, k.text);
   }
   auto flag = c.arg<bool>("flag");

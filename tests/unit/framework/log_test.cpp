@@ -96,7 +96,7 @@ TEST(Logging, UnwritableFolderIsAnError) {
   s.file_name = "app.log";
   auto result = framework::configure_logging(s);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind, "io");
+  EXPECT_EQ(result.error().kind, framework::ErrorKind::io);
 }
 
 }  // namespace

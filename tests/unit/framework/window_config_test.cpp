@@ -70,7 +70,7 @@ TEST(DecodePng, NotAnImage) {
   const unsigned char junk[] = "definitely not a png";
   auto icon = framework::decode_png(junk, sizeof junk);
   ASSERT_FALSE(icon);
-  EXPECT_EQ(icon.error().kind, "image");
+  EXPECT_EQ(icon.error().kind, framework::ErrorKind::image);
 }
 
 }  // namespace

@@ -8,15 +8,16 @@ namespace {
 TEST(WindowStateFile, RoundTripsEveryField) {
   SavedWindows windows{{"main", {10, -20, 1024, 700, true, false}}, {"other", {0, 0, 300, 200, false, true}}};
   auto parsed = parse_state_file(serialize_state_file(windows));
-  ASSERT_TRUE(std::holds_alternative<ParsedStateFile>(parsed));
-  EXPECT_EQ(std::get<ParsedStateFile>(parsed).windows, windows);
-  EXPECT_TRUE(std::get<ParsedStateFile>(parsed).rejected.empty());
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->windows, windows);
+  EXPECT_TRUE(parsed->rejected.empty());
 }
 
 TEST(WindowStateFile, CorruptTextIsAnErrorNotAnEmptyState) {
   for (std::string text : {"", "{", "not json", "[1,2]", "42", "\"main\"", "{\"main\": {\"x\": 1,}}"}) {
     auto parsed = parse_state_file(text);
-    EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    ASSERT_FALSE(parsed.has_value()) << text;
+    EXPECT_EQ(parsed.error().kind, ErrorKind::corrupt) << text;
   }
 }
 
@@ -31,8 +32,8 @@ TEST(WindowStateFile, IncompleteOrMistypedEntriesAreRejectedByLabel) {
     "not_object": 7
   })";
   auto parsed = parse_state_file(text);
-  ASSERT_TRUE(std::holds_alternative<ParsedStateFile>(parsed));
-  const auto& file = std::get<ParsedStateFile>(parsed);
+  ASSERT_TRUE(parsed.has_value());
+  const auto& file = *parsed;
   ASSERT_EQ(file.windows.size(), 1u);
   EXPECT_EQ(file.windows.at("good"), (SavedWindow{1, 2, 300, 200, false, false}));
   EXPECT_EQ(file.rejected.size(), 6u);

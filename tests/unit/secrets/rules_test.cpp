@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/invoke.hpp"
 #include "secrets/secrets_error.hpp"
 
 namespace s = pellory::secrets;
@@ -64,7 +65,7 @@ TEST_P(ValueRule, ChecksBytesThenUtf16Units) {
     EXPECT_FALSE(refusal.has_value()) << refusal->message;
   } else {
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->kind, s::SecretsErrorKind::InvalidValue);
+    EXPECT_EQ(refusal->kind, framework::ErrorKind::invalid_value);
     EXPECT_EQ(refusal->message, GetParam().refusal);
   }
 }
@@ -101,27 +102,27 @@ TEST(Utf16Units, CountsSurrogatePairsAsTwo) {
 
 struct MapCase {
   s::StoreError error;
-  s::SecretsErrorKind kind;
+  framework::ErrorKind kind;
   std::string message;
 };
 
 TEST(MapStoreError, FollowsTheTable) {
   using K = s::StoreError::Kind;
-  using E = s::SecretsErrorKind;
+  using E = framework::ErrorKind;
   const MapCase cases[] = {
-      {{K::PlatformFailure, "the bus broke"}, E::Failed, "the credential store failed: the bus broke"},
-      {{K::NoStorageAccess, "the keyring is locked"}, E::Unavailable,
+      {{K::PlatformFailure, "the bus broke"}, E::failed, "the credential store failed: the bus broke"},
+      {{K::NoStorageAccess, "the keyring is locked"}, E::unavailable,
        "The credential store refused access: the keyring is locked."},
-      {{K::NoStorageAccess, "Cannot create an item in a locked collection."}, E::Unavailable,
+      {{K::NoStorageAccess, "Cannot create an item in a locked collection."}, E::unavailable,
        "The credential store refused access: Cannot create an item in a locked collection."},
-      {{K::BadEncoding, "x"}, E::Failed, "the stored value is not valid UTF-8"},
-      {{K::BadDataFormat, "x"}, E::Failed, "the stored value is not in the expected format"},
-      {{K::TooLong, "x", "label", 512}, E::InvalidValue, "`label` exceeds the credential store's limit of 512"},
-      {{K::Ambiguous, "x"}, E::Failed, "more than one stored value matches this key"},
-      {{K::NoDefaultStore, "x"}, E::Unavailable, "No credential store is available on this system."},
-      {{K::NoEntry, "no such item"}, E::Failed, "the credential store failed: no such item"},
-      {{K::Invalid, "bad attribute"}, E::Failed, "the credential store failed: bad attribute"},
-      {{K::NotSupported, "no such method"}, E::Failed, "the credential store failed: no such method"},
+      {{K::BadEncoding, "x"}, E::failed, "the stored value is not valid UTF-8"},
+      {{K::BadDataFormat, "x"}, E::failed, "the stored value is not in the expected format"},
+      {{K::TooLong, "x", "label", 512}, E::invalid_value, "`label` exceeds the credential store's limit of 512"},
+      {{K::Ambiguous, "x"}, E::failed, "more than one stored value matches this key"},
+      {{K::NoDefaultStore, "x"}, E::unavailable, "No credential store is available on this system."},
+      {{K::NoEntry, "no such item"}, E::failed, "the credential store failed: no such item"},
+      {{K::Invalid, "bad attribute"}, E::failed, "the credential store failed: bad attribute"},
+      {{K::NotSupported, "no such method"}, E::failed, "the credential store failed: no such method"},
   };
   for (const auto& c : cases) {
     const auto mapped = s::map_store_error(c.error);
@@ -130,14 +131,17 @@ TEST(MapStoreError, FollowsTheTable) {
   }
 }
 
-TEST(SecretsError, SerialisesKindThenMessage) {
-  EXPECT_EQ(s::serialize_secrets_error({s::SecretsErrorKind::InvalidKey, s::invalid_key_message}),
+TEST(SecretsError, ReachesThePageAsKindThenMessage) {
+  using E = framework::ErrorKind;
+  const auto text = [](E kind, std::string message) {
+    return framework::error_json({kind, std::move(message)}).dump();
+  };
+  EXPECT_EQ(text(E::invalid_key, s::invalid_key_message),
             R"({"kind":"invalid-key","message":"secret keys are 1-64 characters of A-Z a-z 0-9 . _ - starting with a letter or digit"})");
-  EXPECT_EQ(s::serialize_secrets_error({s::SecretsErrorKind::Unavailable, s::no_store_message}),
+  EXPECT_EQ(text(E::unavailable, s::no_store_message),
             R"({"kind":"unavailable","message":"No credential store is available on this system."})");
-  EXPECT_EQ(s::serialize_secrets_error({s::SecretsErrorKind::InvalidValue, "\"q\""}),
-            R"({"kind":"invalid-value","message":"\"q\""})");
-  EXPECT_EQ(s::serialize_secrets_error({s::SecretsErrorKind::Failed, "f"}), R"({"kind":"failed","message":"f"})");
+  EXPECT_EQ(text(E::invalid_value, "\"q\""), R"({"kind":"invalid-value","message":"\"q\""})");
+  EXPECT_EQ(text(E::failed, "f"), R"({"kind":"failed","message":"f"})");
 }
 
 }  // namespace

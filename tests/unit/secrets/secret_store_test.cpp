@@ -66,17 +66,23 @@ int stored_items(const std::string& key) {
 }
 
 template <typename T>
-const T& ok(const s::SecretsResult<T>& result) {
-  if (const auto* error = std::get_if<s::SecretsError>(&result)) ADD_FAILURE() << error->message;
-  static const T none{};
-  return std::holds_alternative<T>(result) ? std::get<T>(result) : none;
+T ok(const framework::Result<T>& result) {
+  if (!result) {
+    ADD_FAILURE() << result.error().message;
+    return T{};
+  }
+  return *result;
+}
+
+void ok(const framework::Result<void>& result) {
+  if (!result) ADD_FAILURE() << result.error().message;
 }
 
 template <typename T>
-s::SecretsError failure(const s::SecretsResult<T>& result) {
-  if (const auto* error = std::get_if<s::SecretsError>(&result)) return *error;
+framework::Error failure(const framework::Result<T>& result) {
+  if (!result) return result.error();
   ADD_FAILURE() << "expected an error";
-  return {s::SecretsErrorKind::Failed, ""};
+  return {framework::ErrorKind::failed, ""};
 }
 
 class SecretStore : public testing::Test {
@@ -138,14 +144,14 @@ TEST_F(SecretStore, KeysAreSeparateEntriesUnderTheService) {
 
 TEST_F(SecretStore, RulesAreCheckedBeforeTheStoreIsTouched) {
   const auto bad_key = failure(s::write_secret_blocking(service, ".bad", "v"));
-  EXPECT_EQ(bad_key, (s::SecretsError{s::SecretsErrorKind::InvalidKey, s::invalid_key_message}));
-  EXPECT_EQ(failure(s::read_secret_blocking(service, "")).kind, s::SecretsErrorKind::InvalidKey);
-  EXPECT_EQ(failure(s::delete_secret_blocking(service, "a b")).kind, s::SecretsErrorKind::InvalidKey);
+  EXPECT_EQ(bad_key, (framework::Error{framework::ErrorKind::invalid_key, s::invalid_key_message}));
+  EXPECT_EQ(failure(s::read_secret_blocking(service, "")).kind, framework::ErrorKind::invalid_key);
+  EXPECT_EQ(failure(s::delete_secret_blocking(service, "a b")).kind, framework::ErrorKind::invalid_key);
   // A bad key with a too-long value reports the value.
   EXPECT_EQ(failure(s::write_secret_blocking(service, "-bad", std::string(1281, 'v'))),
-            (s::SecretsError{s::SecretsErrorKind::InvalidValue, s::value_units_message}));
+            (framework::Error{framework::ErrorKind::invalid_value, s::value_units_message}));
   EXPECT_EQ(failure(s::write_secret_blocking(service, "fine", std::string(16385, 'v'))),
-            (s::SecretsError{s::SecretsErrorKind::InvalidValue, s::value_bytes_message}));
+            (framework::Error{framework::ErrorKind::invalid_value, s::value_bytes_message}));
   EXPECT_EQ(stored_items("fine"), 0);
 }
 
@@ -160,7 +166,7 @@ TEST_F(SecretStore, AnEntryWithTwoItemsIsReportedNotGuessed) {
   ASSERT_EQ(status, 0);
   ASSERT_EQ(stored_items("twice"), 2);
   EXPECT_EQ(failure(s::read_secret_blocking(service, "twice")),
-            (s::SecretsError{s::SecretsErrorKind::Failed, "more than one stored value matches this key"}));
+            (framework::Error{framework::ErrorKind::failed, "more than one stored value matches this key"}));
   ok(s::delete_secret_blocking(service, "twice"));
   EXPECT_EQ(stored_items("twice"), 0);
 }
@@ -171,9 +177,9 @@ TEST_F(SecretStore, ConcurrentFirstCallsShareOneSetUp) {
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&good, i] {
       const std::string key = "parallel-" + std::to_string(i);
-      if (std::holds_alternative<std::monostate>(s::write_secret_blocking(service, key, key)) &&
-          s::read_secret_blocking(service, key) == s::SecretsResult<std::optional<std::string>>(key))
-        ++good;
+      if (!s::write_secret_blocking(service, key, key)) return;
+      const auto read = s::read_secret_blocking(service, key);
+      if (read && *read == std::optional<std::string>(key)) ++good;
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(good, 8);
@@ -199,14 +205,14 @@ TEST_F(SecretStore, QueuedSetThenDeleteEndsDeleted) {
     s::run_queued(queue, "sign-in", executor,
                   [&] {
                     const auto written = s::write_secret_blocking(service, "sign-in", long_value);
-                    const bool stored = std::holds_alternative<std::monostate>(written);
-                    return s::SecretsResult<nlohmann::json>(nlohmann::json(stored ? "stored" : "failed"));
+                    const bool stored = written.has_value();
+                    return framework::Result<nlohmann::json>(nlohmann::json(stored ? "stored" : "failed"));
                   },
                   reply("set"));
     s::run_queued(queue, "sign-in", executor,
                   [&] {
-                    s::delete_secret_blocking(service, "sign-in");
-                    return s::SecretsResult<nlohmann::json>(nlohmann::json(nullptr));
+                    (void)s::delete_secret_blocking(service, "sign-in");
+                    return framework::Result<nlohmann::json>(nlohmann::json(nullptr));
                   },
                   reply("delete"));
     ASSERT_TRUE(pump_until([&] {
@@ -225,7 +231,7 @@ TEST(SecretsTask, AFailingOperationAnswersFailed) {
   std::promise<std::pair<bool, nlohmann::json>> answer;
   s::run_queued(
       queue, "k", [&runtime](std::function<void()> work) { runtime.post_blocking(std::move(work)); },
-      []() -> s::SecretsResult<nlohmann::json> { throw std::runtime_error("boom"); },
+      []() -> framework::Result<nlohmann::json> { throw std::runtime_error("boom"); },
       framework::Reply("secrets_get", [&](bool good, nlohmann::json value) { answer.set_value({good, value}); }));
   auto future = answer.get_future();
   ASSERT_TRUE(pump_until([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -237,12 +243,12 @@ TEST(SecretsTask, AFailingOperationAnswersFailed) {
 // Without a Secret Service on the bus, every operation answers "unavailable". Runs in a child
 // process of its own, on a bus that has no keyring.
 bool all_unavailable() {
-  const s::SecretsError expected{s::SecretsErrorKind::Unavailable, s::no_store_message};
+  const framework::Error expected{framework::ErrorKind::unavailable, s::no_store_message};
   return std::getenv("SECRETS_TEST_NO_KEYRING") && failure(s::read_secret_blocking(service, "session")) == expected &&
          failure(s::write_secret_blocking(service, "session", "v")) == expected &&
          failure(s::delete_secret_blocking(service, "session")) == expected &&
          // The key rule still comes first.
-         failure(s::read_secret_blocking(service, "_x")).kind == s::SecretsErrorKind::InvalidKey;
+         failure(s::read_secret_blocking(service, "_x")).kind == framework::ErrorKind::invalid_key;
 }
 
 // The child ends with exit(), which skips the test environment's tear-down: stop its bus here.

@@ -55,7 +55,7 @@ struct Recorder {
 
   framework::Result<void> outcome(const std::string& name) {
     calls.push_back(name);
-    if (auto it = failures.find(name); it != failures.end()) return framework::make_error("failed", it->second);
+    if (auto it = failures.find(name); it != failures.end()) return framework::make_error(framework::ErrorKind::failed, it->second);
     return {};
   }
 

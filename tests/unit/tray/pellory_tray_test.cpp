@@ -88,7 +88,7 @@ TEST(SyncState, AFailedAnnouncementIsLoggedAndTheNewValueStays) {
   LogCapture log("pellory_desktop_lib::shell");
   pellory::shell::SyncState state;
   pellory::shell::record_sync_paused(state, true, [](const nlohmann::json&) -> framework::Result<void> {
-    return framework::make_error("emit", "main: the page is gone");
+    return framework::make_error(framework::ErrorKind::emit, "main: the page is gone");
   });
   EXPECT_TRUE(state.paused.load());
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"[info] sync paused",
