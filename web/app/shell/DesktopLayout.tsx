@@ -1,5 +1,6 @@
 import { useEffect, type ReactNode } from "react";
 import { UtcPrompt } from "../../calendar/time";
+import { RecurrenceScopeDialog } from "../../calendar/actions";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { useShell } from "./context";
@@ -64,6 +65,7 @@ export function DesktopLayout({ children }: { children: ReactNode }) {
         </div>
       )}
       {!large ? <RailDrawer open={railOpen && !claimed} onOpenChange={setRailOpen} /> : null}
+      <RecurrenceScopeDialog />
       {slots.overlays ?? null}
     </>
   );

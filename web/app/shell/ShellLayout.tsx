@@ -7,6 +7,7 @@ import { useCurrentPrincipal } from "../../data/session";
 import { displayZone, useAdoptBrowserZone, useCalendarLocation, useToday } from "../../calendar/time";
 import { ShellContext, type ShellContextValue } from "./context";
 import { WeekStartContext } from "../../design/ui/fields/weekStart";
+import { EventActionsProvider } from "../../calendar/actions";
 
 const noCalendars: CalendarItem[] = [];
 const noSets: CalendarSet[] = [];
@@ -73,10 +74,15 @@ export function ShellLayout({ me, children }: ShellLayoutProps) {
     };
   }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, sets, setId, connections, location, onCalendar, railOpen, paletteOpen]);
 
-  // Date fields anywhere in the signed-in app start their weeks on the user's day.
+  // Date fields anywhere in the signed-in app start their weeks on the user's day; every event change
+  // goes to the principal shown.
   return (
     <ShellContext.Provider value={value}>
-      <WeekStartContext.Provider value={value.weekStartsOn}>{children}</WeekStartContext.Provider>
+      <WeekStartContext.Provider value={value.weekStartsOn}>
+        <EventActionsProvider principal={principal} setId={value.activeSet?.id ?? null} userTimeZone={timeZone} calendars={value.calendarsById}>
+          {children}
+        </EventActionsProvider>
+      </WeekStartContext.Provider>
     </ShellContext.Provider>
   );
 }

@@ -23,7 +23,9 @@ import { JoinButton } from "./JoinButton";
 import { useEventRange } from "../../data/events";
 import { openMeetingLink } from "./openLink";
 import type { CreateRange } from "./context";
-import { useGridWrites } from "./gridWrites";
+import { useQueryClient } from "@tanstack/react-query";
+import { cachedEventView, useEventActions } from "../actions";
+import { useComposer } from "../composer";
 
 /** Whose calendars the views show and how, handed down by the signed-in app. */
 export interface CalendarScope {
@@ -88,7 +90,9 @@ function loadedRange(view: ViewId, range: DateRange): DateRange {
 export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
   const navigateCalendar = useNavigateCalendar();
   const patchSearch = useSearchPatch();
-  const selectedId = useRouterState({ select: (s) => new URLSearchParams(s.location.searchStr).get("e") });
+  const openedId = useRouterState({ select: (s) => new URLSearchParams(s.location.searchStr).get("e") });
+  const drafting = useComposer((s) => s.draft !== null);
+  const selectedId = drafting ? null : openedId;
   const valid = anchor !== undefined && isIsoDate(anchor);
 
   useEffect(() => {
@@ -163,12 +167,29 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
     [],
   );
 
-  const onOpen = useCallback((id: string) => patchSearch({ e: id }), [patchSearch]);
-  // The new-event draft opens with the event form; until then a creation only closes the open event.
-  const onCreate = useCallback((_range: CreateRange) => patchSearch({ e: undefined }), [patchSearch]);
-  const write = useGridWrites({ principalId: scope.principal.userId, userZone: scope.timeZone, loaded: views, calendarsById: scope.calendarsById });
-  const onMove = useCallback((id: string, next: CreateRange) => write(id, next, "move"), [write]);
-  const onResize = useCallback((id: string, next: CreateRange) => write(id, next, "resize"), [write]);
+  const openComposer = useComposer((s) => s.open);
+  const closeComposer = useComposer((s) => s.close);
+  const onOpen = useCallback((id: string) => {
+    closeComposer();
+    patchSearch({ e: id });
+  }, [patchSearch, closeComposer]);
+  const onCreate = useCallback((next: CreateRange) => {
+    patchSearch({ e: undefined });
+    openComposer({ start: next.start, end: next.end, allDay: next.allDay, timeZone: scope.timeZone });
+  }, [patchSearch, openComposer, scope.timeZone]);
+  const { moveEvent } = useEventActions();
+  const queryClient = useQueryClient();
+  const principalId = scope.principal.userId;
+  const change = useCallback(
+    (id: string, next: CreateRange, kind: "move" | "resize") => {
+      // An event that a refresh took away while it was dragged: the drop ends as a cancel.
+      const view = loadedRef.current.views.get(id) ?? cachedEventView(queryClient, principalId, id);
+      if (view) void moveEvent(view, next, kind);
+    },
+    [moveEvent, queryClient, principalId],
+  );
+  const onMove = useCallback((id: string, next: CreateRange) => change(id, next, "move"), [change]);
+  const onResize = useCallback((id: string, next: CreateRange) => change(id, next, "resize"), [change]);
   const onRangeChange = useCallback(
     (next: DateRange) => {
       if (view === "month") {

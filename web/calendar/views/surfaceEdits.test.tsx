@@ -1,14 +1,11 @@
 // @vitest-environment happy-dom
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { QueryClient } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { weekEventsKey } from "../../data/api/keys";
 import type { EventView } from "@pellory/contract";
 import { CalendarSurface, type CalendarSurfaceProps } from "./CalendarSurface";
 import { useGrid, type GridContextValue } from "./context";
 import { gridCapabilities, toGridItem, type GridEvent } from "./gridEvent";
-import { cachedEventView, eventTimes, scopeWithoutAsking } from "./gridWrites";
 import { eventView, userId } from "./testViews";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -176,37 +173,5 @@ describe("the surface's edit wrappers", () => {
       window.dispatchEvent(new Event("afterprint"));
     });
     expect(surface.getAttribute("data-theme")).toBe(theme);
-  });
-});
-
-describe("grid writes", () => {
-  const series = { rrule: "FREQ=WEEKLY" };
-  test.each([
-    ["an event outside a series", {}, undefined, "series"],
-    ["an occurrence, calendar silent about scopes", series, undefined, null],
-    ["an occurrence, calendar with every scope", series, ["instance", "following", "series"], null],
-    ["an occurrence, calendar with one scope", series, ["series"], "series"],
-    ["an occurrence, calendar with instance only", { recurrenceMasterId: "0190a1b2-0000-7000-8000-00000000aaaa" }, ["instance"], "instance"],
-    ["an occurrence, calendar with no scope listed", series, [], null],
-  ] as const)("%s: %s", (_name, overrides, scopes, expected) => {
-    const calendar = scopes ? { capabilities: { canInvite: false, recurrenceScopes: [...scopes], writable: true } } : undefined;
-    expect(scopeWithoutAsking(eventView(overrides), calendar)).toBe(expected);
-  });
-
-  test("all-day ranges send dates, timed ranges instants in the event's zone or the user's", () => {
-    expect(eventTimes(allDay, "Europe/Berlin", chicago)).toEqual({ start: { date: "2026-03-05" }, end: { date: "2026-03-07" } });
-    expect(eventTimes({ start: "2026-03-04T16:00Z", end: "2026-03-04T16:30:00+00:00", allDay: false }, "Europe/Berlin", chicago)).toEqual({
-      start: { instant: "2026-03-04T16:00:00.000Z", timeZone: "Europe/Berlin" },
-      end: { instant: "2026-03-04T16:30:00.000Z", timeZone: "Europe/Berlin" },
-    });
-    expect(eventTimes(timed, null, chicago).start).toEqual({ instant: "2026-03-04T16:00:00.000Z", timeZone: chicago });
-  });
-
-  test("an occurrence that is not loaded is found in the principal's cached week slices only", () => {
-    const client = new QueryClient();
-    client.setQueryData(weekEventsKey(userId, null, "2026-03-02"), [gymView]);
-    client.setQueryData(weekEventsKey("0190a1b2-0000-7000-8000-000000000009", null, "2026-03-02"), [busyView]);
-    expect(cachedEventView(client, userId, gymView.instanceId)).toBe(gymView);
-    expect(cachedEventView(client, userId, busyView.instanceId)).toBeUndefined();
   });
 });
