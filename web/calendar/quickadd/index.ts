@@ -7,3 +7,5 @@ export { pickBestDateMatch, dateMatchScore } from "./bestMatch";
 export { cleanQuickAddTitle } from "./title";
 export { quickAddEventInput } from "./eventInput";
 export { focusQuickAdd, quickAddInputId, quickAddPreviewId } from "./focus";
+export { QuickAddInput, type QuickAddInputProps, type QuickAddShell, type QuickAddVariant } from "./QuickAddInput";
+export { quickAddTexts } from "./texts";
