@@ -210,9 +210,9 @@ export function QuickAddInput({ shell, variant = "rail", onDone }: QuickAddInput
           <div id={quickAddPreviewId} className={classNames("flex flex-col gap-1 border-t border-border", hud ? "px-4 py-3 text-sm" : "px-2.5 py-2 text-xs")}>
             <p className="font-medium">{parse.title ? spanText(parse, timeZone, locale) : quickAddTexts.noTitle}</p>
             {calendar ? (
-              <p className="flex min-w-0 items-center gap-1.5 text-fg-muted">
-                <CalendarDot hue={shell.hues.get(calendar.id) ?? "blue"} size="sm" />
-                <span className="min-w-0 flex-1 truncate">
+              <p className="flex min-w-0 items-start gap-1.5 text-fg-muted">
+                <CalendarDot hue={shell.hues.get(calendar.id) ?? "blue"} size="sm" className="mt-1" />
+                <span className="min-w-0 flex-1 break-words">
                   {`${shell.principal.displayName} › ${providerName} › ${calendar.name}`}
                 </span>
                 <span className="sr-only">{hud ? quickAddTexts.hudEnterHint : quickAddTexts.enterHint}</span>
