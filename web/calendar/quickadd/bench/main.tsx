@@ -61,11 +61,13 @@ const chrono = new Chrono(en.configuration.createCasualConfiguration(false));
 const writable = writableCalendars(calendars);
 const defaultCalendarId = pickDefaultCalendar(calendars)?.id ?? null;
 
-/** Time of each round of typing every text once; the two parsers take turns, round by round. */
+/** Time of each round of typing every text once; the parsers take turns, in alternating order. */
 function timeRounds(texts: string[], rounds: number, runs: ((text: string) => unknown)[]): number[][] {
   const times = runs.map(() => [] as number[]);
   for (let r = 0; r < rounds; r++) {
-    runs.forEach((run, i) => {
+    const order = r % 2 === 0 ? runs.map((_run, i) => i) : runs.map((_run, i) => runs.length - 1 - i);
+    order.forEach((i) => {
+      const run = runs[i]!;
       // Each round types the lines once, as on a freshly loaded page.
       forgetQuickAddCaches();
       const t0 = performance.now();
