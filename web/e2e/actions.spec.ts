@@ -192,6 +192,8 @@ test("a creation in the grid closes the open event and starts a new-event draft"
 
 for (const theme of ["light", "dark"] as const) {
   test(`the scope dialog and the undo toast have no serious accessibility finding (${theme})`, async ({ page }) => {
+    // Two axe runs over the whole week page.
+    test.slow();
     await open(page, theme);
     const instanceId = await thursdayStandUp(page);
     const before = await read("events.get", { principalId: await alexId(), instanceId });
