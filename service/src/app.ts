@@ -8,6 +8,7 @@ import { SEED_ZONE, seed } from "./store/seed";
 import { emptyState, type State } from "./store/state";
 import { Faults } from "./testControl/faults";
 import { Recorder } from "./testControl/recorder";
+import { WriteControl } from "./testControl/writeControl";
 import type { AuditExportFile, ConnectStartRecord, SocialFlow } from "./store/types";
 
 export interface StandInOptions {
@@ -45,6 +46,7 @@ export class StandIn {
   readonly magicLinks = new MagicLinks();
   readonly faults = new Faults();
   readonly recorder = new Recorder();
+  readonly writeControl = new WriteControl();
   /** Added to the wall clock; test control moves it forward to expire codes and links. */
   clockOffsetMs = 0;
   /** Sessions older than this must sign in again before deleting the account. */
@@ -98,6 +100,7 @@ export class StandIn {
     this.magicLinks.clear();
     this.faults.clear();
     this.recorder.clear();
+    this.writeControl.clear();
     this.connectStarts.clear();
     this.auditExports.clear();
     this.socialFlows.clear();

@@ -1,12 +1,9 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Page } from "@playwright/test";
+import { seriousFindings } from "./support/axe";
 
 // The grid views against the stand-in's seeded calendars of Alex (America/Chicago),
 // with the seed's and the page's today pinned to Wednesday, March 4, 2026.
 const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
@@ -42,16 +39,6 @@ async function columnOf(page: Page, date: string) {
   return currentPane(page).locator(`[data-column][data-date="${date}"]`);
 }
 
-async function axe(page: Page) {
-  await page.addScriptTag({ content: axeSource });
-  const result = await page.evaluate(async () => {
-    const run = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    return run.run(document, { resultTypes: ["violations"] });
-  });
-  return result.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
-}
 
 test.beforeEach(async () => resetSeed());
 
@@ -247,7 +234,7 @@ test.describe("accessibility and looks", () => {
           && document.getAnimations().every((a) => a.playState !== "running")),
         { message: `the ${name} view settled (fonts loaded, no animation running)`, timeout: 10_000 }).toBe(true);
         await page.screenshot({ path: info.outputPath(`${name}-${theme}.png`) });
-        expect(await axe(page), `${name} (${theme})`).toEqual([]);
+        expect(await seriousFindings(page), `${name} (${theme})`).toEqual([]);
       }
     });
   }
@@ -312,7 +299,7 @@ test.describe("the rail's month panel", () => {
       await dayIn(page, today).focus();
       await page.keyboard.press("ArrowRight");
       await panel(page).screenshot({ path: info.outputPath(`mini-month-${theme}.png`) });
-      expect(await axe(page), `mini month (${theme})`).toEqual([]);
+      expect(await seriousFindings(page), `mini month (${theme})`).toEqual([]);
     });
   }
 });

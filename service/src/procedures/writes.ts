@@ -337,6 +337,15 @@ export function createProposal(app: StandIn, tenantId: string, delegationId: str
   return p;
 }
 
+/** A change of a repeating series may use only the scopes its calendar's provider supports. */
+function checkScope(app: StandIn, change: Change, target: Target | null): void {
+  if (!target?.master) return;
+  const supported = app.state.calendars.get(change.calendarId)?.capabilities.recurrenceScopes ?? [];
+  if (supported.length > 0 && !supported.includes(change.scope)) {
+    throw new TRPCError({ code: "BAD_REQUEST", message: `This calendar can only change ${supported.join(" or ")} of a repeating event.` });
+  }
+}
+
 /** The write path every write procedure shares: idempotency, rights, etags, proposals and the outbox. */
 export function write(app: StandIn, req: WriteRequest): WriteResult {
   const key = `${req.viewerId}|${req.clientRequestId}`;
@@ -346,6 +355,7 @@ export function write(app: StandIn, req: WriteRequest): WriteResult {
   const target = req.change.op === "create" ? null : findTarget(app, req.principalId, req.change.targetEventId!, req.change.targetInstanceId);
   if (target) req.change.calendarId = target.record.calendarId;
   const verdict = judge(app, access, req, target);
+  checkScope(app, req.change, target);
   let result: WriteResult;
   const currentEtag = target ? target.record.providerIds.etag : null;
   if (target && req.baseEtag !== null && req.baseEtag !== currentEtag) {
@@ -368,6 +378,14 @@ export function write(app: StandIn, req: WriteRequest): WriteResult {
   }
   app.state.writes.set(key, result);
   return result;
+}
+
+/** Earlier changes that left an event at `from` now find it at `to`. */
+function followEtag(state: State, undoneId: string, eventId: string, from: string | null, to: string | null): void {
+  for (const [auditId, entry] of state.undoLog) {
+    if (auditId === undoneId || state.undone.has(auditId)) continue;
+    if (Object.hasOwn(entry.etagsAfter, eventId) && entry.etagsAfter[eventId] === from) entry.etagsAfter[eventId] = to;
+  }
 }
 
 const UNDOABLE = new Set(["event.update", "event.move", "event.delete"]);
@@ -395,6 +413,8 @@ export function undo(app: StandIn, viewerId: string, principalId: string, auditE
     const back = clone(r);
     touch(app.state, back, now);
     app.state.events.set(back.id, back);
+    // The event is as the earlier change left it, under a new etag: that change stays undoable.
+    followEtag(app.state, a.id, r.id, r.providerIds.etag, back.providerIds.etag);
   }
   app.state.undone.add(a.id);
   const commandId = newId(now);

@@ -65,6 +65,10 @@ export function makeConnection(tenantId: string, connId: string, provider: Provi
   };
 }
 
+function withScopes(c: Connection, recurrenceScopes: Connection["capabilities"]["recurrenceScopes"]): Connection {
+  return { ...c, capabilities: { ...c.capabilities, recurrenceScopes } };
+}
+
 export function makeCalendar(tenantId: string, calId: string, connectionId: string, name: string, color: string,
   at: string, extra: Partial<Calendar> = {}): Calendar {
   return {
@@ -129,6 +133,9 @@ export function seed(state: State, today: string, nowMs: number): void {
     }),
     makeConnection(sam, seedIds.connection("sam-google"), "google", "sam.rivera@gmail.example", "Sam Rivera", at(50)),
     makeConnection(jordan, seedIds.connection("jordan-microsoft"), "microsoft", "jordan.lee@contoso.example", "Jordan Lee", at(50)),
+    // Providers that change a repeating series only whole, or one occurrence or the whole series.
+    withScopes(makeConnection(jordan, seedIds.connection("jordan-caldav"), "caldav", "jordan@club.example", "Book club server", at(45)), ["series"]),
+    withScopes(makeConnection(jordan, seedIds.connection("jordan-google"), "google", "jordan.lee@gmail.example", "Jordan Lee", at(45)), ["instance", "series"]),
   ];
   for (const c of conns) state.connections.set(c.id, c);
   const cal = (key: string, tenant: string, conn: string, name: string, color: string, extra: Partial<Calendar> = {}) => {
@@ -146,6 +153,8 @@ export function seed(state: State, today: string, nowMs: number): void {
   cal("sam-work", sam, "sam-google", "Sam – Work", "#039BE5", { isPrimary: true, isDefault: true });
   cal("sam-home", sam, "sam-google", "Sam – Home", "#8E24AA");
   cal("jordan-work", jordan, "jordan-microsoft", "Jordan – Work", "#D50000", { isPrimary: true, isDefault: true });
+  cal("jordan-club", jordan, "jordan-caldav", "Book club", "#F4511E", { capabilities: { canInvite: false, recurrenceScopes: ["series"], writable: true } });
+  cal("jordan-shifts", jordan, "jordan-google", "Shifts", "#0B8043", { capabilities: { canInvite: true, recurrenceScopes: ["instance", "series"], writable: true } });
 
   // Events.
   const zone = SEED_ZONE;
@@ -196,6 +205,8 @@ export function seed(state: State, today: string, nowMs: number): void {
     { name: "sam-dentist", calendar: "sam-home", title: "Physio", start: t(1, "17:30"), end: t(1, "18:15"), visibility: "private" },
     { name: "sam-trip", calendar: "sam-home", title: "Weekend in Chicago", start: d(9), end: d(11) },
     { name: "jordan-review", calendar: "jordan-work", title: "Code review", start: t(1, "15:00"), end: t(1, "16:00") },
+    { name: "jordan-club", calendar: "jordan-club", title: "Book club", start: t(monday - 4, "19:00"), end: t(monday - 4, "20:30"), rrule: "FREQ=WEEKLY;BYDAY=TH" },
+    { name: "jordan-shift", calendar: "jordan-shifts", title: "Early shift", start: t(monday - 7, "07:00"), end: t(monday - 7, "11:00"), rrule: "FREQ=WEEKLY;BYDAY=MO,WE" },
   ];
   for (const s of specs) {
     const calendar = state.calendars.get(seedIds.calendar(s.calendar))!;

@@ -6,6 +6,7 @@ import { CODE_CHALLENGE } from "../auth/desktopCodes";
 import { SEED_USERS, seedIds } from "../store/seed";
 import { isCalendarDate } from "../lib/time";
 import { FAULT_CODES, type FaultSpec } from "./faults";
+import { handleWriteControl } from "./writeControl";
 
 /** How far the test clock may run ahead in all: a century keeps every date the service writes valid. */
 const MAX_CLOCK_OFFSET_MS = 100 * 365 * 86_400_000;
@@ -107,7 +108,7 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
         invitations: [...app.state.invitations.values()].map((i) => ({ ...i, email: app.state.delegations.get(i.delegationId)?.invitedEmail ?? null })),
       });
     case "GET /__test/seed": {
-      const names = ["personal", "family", "holidays", "work", "team", "side", "sam-work", "sam-home", "jordan-work"];
+      const names = ["personal", "family", "holidays", "work", "team", "side", "sam-work", "sam-home", "jordan-work", "jordan-club", "jordan-shifts"];
       return sendJson(res, 200, {
         today: app.today(),
         users: Object.fromEntries(Object.entries(SEED_USERS).map(([k, u]) => [k, { ...u, id: seedIds.user(k as keyof typeof SEED_USERS) }])),
@@ -116,6 +117,7 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
       });
     }
     default:
+      if (await handleWriteControl(app, req, res, route, url)) return;
       throw new HttpError(404, "not_found", `no test-control route ${route}`);
   }
 }

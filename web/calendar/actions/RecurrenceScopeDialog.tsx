@@ -31,7 +31,7 @@ function ScopeForm({ request, answer }: { request: ScopeRequest; answer: (scope:
       <RadioGroup value={selected} onChange={(v) => setSelected(v as RecurrenceScope)} className="flex flex-col gap-2">
         <Label className="text-sm font-medium">Apply to</Label>
         {request.allowed.map((scope) => (
-          <Radio key={scope} value={scope} className="group flex cursor-default items-center gap-2 py-1 text-sm text-fg">
+          <Radio key={scope} value={scope} autoFocus={scope === request.allowed[0]} className="group flex cursor-default items-center gap-2 py-1 text-sm text-fg">
             <span aria-hidden
               className={classNames(
                 "size-4 shrink-0 rounded-full border border-border-strong bg-surface-1 group-data-hovered:border-fg-subtle",
