@@ -7,7 +7,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { CalendarItem, EventView } from "@pellory/contract";
 import type { ApiClient } from "../../data/api/client";
 import { TRPCProvider } from "../../data/api/binding";
-import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
+import { startStandInForPage, type StandInProcess } from "../../data/api/testing/standIn";
 import { signedIn, testQueryClient, until, type Seed } from "../../data/events/testing";
 import type { PaletteHue } from "../../design/tokens/palette";
 import { EventActionsProvider } from "../actions";
@@ -30,9 +30,7 @@ let alex: string;
 let calendars: CalendarItem[];
 
 beforeAll(async () => {
-  svc = await startStandInProcess();
-  // The page's origin is the stand-in's, so its answers are readable without CORS.
-  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${svc.url}/`);
+  svc = await startStandInForPage();
 }, 60_000);
 afterAll(async () => {
   await svc?.stop();
