@@ -85,7 +85,7 @@ test.describe("quick add in the rail", () => {
     await openAs(page, `/w/${today}`);
     await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
     await quickAdd(page).fill("Coffee with Pat mar 5 3pm work");
-    await expect(preview(page)).toContainText("Alex Morgan › Microsoft › Work");
+    await expect(preview(page)).toContainText("Alex Morgan › Microsoft › Work", { timeout: 15_000 });
     await quickAdd(page).press("Enter");
     await expect(quickAdd(page)).toHaveValue("");
     await expect.poll(async () => (await storedEvents("Coffee with Pat")).length, { message: "the event stored at the stand-in" }).toBe(1);
@@ -105,9 +105,10 @@ test.describe("quick add in the rail", () => {
       await openAs(page, from);
       await expect(quickAdd(page)).toBeVisible({ timeout: 15_000 });
       await quickAdd(page).fill(line);
-      await expect(preview(page)).toBeVisible();
+      // Until the calendars have loaded, the line has no calendar and Enter does nothing.
+      await expect(preview(page)).toContainText("Alex Morgan › Google › Personal", { timeout: 15_000 });
       await quickAdd(page).press("Enter");
-      await expect(page).toHaveURL((url) => url.pathname === to);
+      await expect(page).toHaveURL((url) => url.pathname === to, { timeout: 15_000 });
       const title = line.split(" ")[0]!;
       expect((await storedEvents(title)).length).toBe(1);
       await expect(page.getByTestId("calendar-view").getByText(title).first()).toBeVisible();
@@ -118,6 +119,7 @@ test.describe("quick add in the rail", () => {
     await openAs(page, `/w/${today}?e=some-event`);
     await expect(quickAdd(page)).toBeVisible({ timeout: 15_000 });
     await quickAdd(page).fill("Dinner mar 6 7pm");
+    await expect(preview(page)).toContainText("Alex Morgan › Google › Personal", { timeout: 15_000 });
     await quickAdd(page).press("Shift+Enter");
     await expect(quickAdd(page)).toHaveValue("");
     await expect(page).toHaveURL((url) => url.pathname === `/w/${today}` && !url.searchParams.has("e"));
@@ -129,6 +131,7 @@ test.describe("quick add in the rail", () => {
     await expect(quickAdd(page)).toBeVisible({ timeout: 15_000 });
     await control("faults", { target: "write.create", code: "INTERNAL_SERVER_ERROR", times: 1 });
     await quickAdd(page).fill("Retro mar 6 4pm");
+    await expect(preview(page)).toContainText("Alex Morgan › Google › Personal", { timeout: 15_000 });
     await quickAdd(page).press("Enter");
     await expect(page.getByText("Couldn't create the event")).toBeVisible();
     await expect(quickAdd(page)).toHaveValue("Retro mar 6 4pm");
@@ -146,6 +149,7 @@ test.describe("the quick-add page", () => {
     await expect(hud.getByRole("heading", { name: "Quick add" })).toBeAttached();
     await expect(quickAdd(hud)).toBeFocused({ timeout: 15_000 });
     await quickAdd(hud).fill("Sync call mar 5 11am");
+    await expect(preview(hud)).toContainText("Alex Morgan › Google › Personal", { timeout: 15_000 });
     await expect(preview(hud)).toContainText("Press Enter to add.");
     await quickAdd(hud).press("Shift+Enter");
     await expect(quickAdd(hud)).toHaveValue("Sync call mar 5 11am");
