@@ -248,6 +248,18 @@ describe("Enter", () => {
     expect((await eventsTitled("Retro")).length).toBe(1);
   });
 
+  it("keeps a title longer than the service takes, and creates nothing", async () => {
+    await mount();
+    const long = `${"Very long title ".repeat(80)}mar 5 1pm`;
+    type(long);
+    press("Enter");
+    await until(() => queryClient.isMutating() === 0 && queryClient.getMutationCache().getAll().some((m) => m.state.status === "error"),
+      "the refused create");
+    await settle();
+    expect(input()!.value).toBe(long);
+    expect(await eventsTitled("Very long title ".repeat(80).trim())).toEqual([]);
+  });
+
   it("ignores Enter while an input method composes", async () => {
     await mount();
     type("Tea mar 5 3pm");
