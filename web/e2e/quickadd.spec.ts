@@ -1,12 +1,9 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Page } from "@playwright/test";
+import { seriousFindings } from "./support/axe";
 
 // Quick add in the rail and on the quick-add page, against the stand-in's seeded calendars of
 // Alex (America/Chicago), with the seed's and the page's today pinned to Wednesday, March 4, 2026.
 const service = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
@@ -57,18 +54,6 @@ const pathAndSearch = (page: Page) => {
   const url = new URL(page.url());
   return `${url.pathname}${url.search}`;
 };
-
-async function seriousViolations(page: Page, include: string | null) {
-  await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async (selector) => {
-    const axe = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    const result = await axe.run(selector ? { include: [[selector]] } : document, { resultTypes: ["violations"] });
-    return result.violations;
-  }, include);
-  return violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
-}
 
 async function settled(page: Page) {
   await expect.poll(() => page.evaluate(() => document.fonts.status === "loaded"
@@ -169,7 +154,7 @@ test.describe("accessibility and looks", () => {
       await expect(preview(page)).toContainText("More options");
       await settled(page);
       await page.getByTestId("rail").screenshot({ path: info.outputPath(`rail-${theme}.png`) });
-      expect(await seriousViolations(page, "[data-testid=rail] [data-testid=quick-add]"), `rail (${theme})`).toEqual([]);
+      expect(await seriousFindings(page, "[data-testid=rail] [data-testid=quick-add]"), `rail (${theme})`).toEqual([]);
 
       await page.goto("/quick-add");
       await expect(quickAdd(page)).toBeFocused({ timeout: 15_000 });
@@ -177,7 +162,7 @@ test.describe("accessibility and looks", () => {
       await expect(preview(page)).toContainText("Alex Morgan › Microsoft › Work");
       await settled(page);
       await page.screenshot({ path: info.outputPath(`quick-add-${theme}.png`) });
-      expect(await seriousViolations(page, null), `quick-add page (${theme})`).toEqual([]);
+      expect(await seriousFindings(page), `quick-add page (${theme})`).toEqual([]);
     });
   }
 });
