@@ -50,19 +50,26 @@ async function thursdayStandUp(page: Page): Promise<string> {
  * it is reached through the grid context that the drawn item sits in.
  */
 async function dropAt(page: Page, instanceId: string, range: { start: string; end: string; allDay: boolean }) {
-  await page.evaluate(({ id, next }) => {
-    const el = document.querySelector(`[data-pane="current"] [data-event-id="${id}"]`) ?? document.querySelector('[data-pane="current"] [data-event-id]')!;
+  await callGrid(page, "move", instanceId, range);
+}
+
+/** Calls one of the grid context's edit callbacks, as the grid's pointer and keyboard layer does. */
+async function callGrid(page: Page, name: "move" | "create", instanceId: string | null, range: { start: string; end: string; allDay: boolean }) {
+  await page.evaluate(({ name: callback, id, next }) => {
+    const el = (id && document.querySelector(`[data-pane="current"] [data-event-id="${id}"]`)) || document.querySelector('[data-pane="current"] [data-event-id]')!;
     const key = Object.keys(el).find((k) => k.startsWith("__reactFiber$"))!;
-    type Fiber = { return: Fiber | null; memoizedProps?: { value?: { move?: (id: string, r: unknown) => void; announce?: unknown } } };
+    type Grid = { move: (id: string, r: unknown) => void; create: (r: unknown) => void; announce: unknown };
+    type Fiber = { return: Fiber | null; memoizedProps?: { value?: Partial<Grid> } };
     for (let f: Fiber | null = (el as unknown as Record<string, Fiber>)[key]!; f; f = f.return) {
       const value = f.memoizedProps?.value;
-      if (value && typeof value.move === "function" && value.announce) {
-        value.move(id, next);
+      if (value && typeof value.move === "function" && typeof value.create === "function" && value.announce) {
+        if (callback === "move") value.move(id!, next);
+        else value.create(next);
         return;
       }
     }
     throw new Error("no grid context above the item");
-  }, { id: instanceId, next: range });
+  }, { name, id: instanceId, next: range });
 }
 
 
@@ -172,8 +179,21 @@ test("a drop on an event that a refresh took away sends nothing", async ({ page 
   expect(errors).toEqual([]);
 });
 
+test("a creation in the grid closes the open event and starts a new-event draft", async ({ page }) => {
+  await open(page, "light");
+  const instanceId = await thursdayStandUp(page);
+  await page.locator(`[data-pane="current"] [data-event-id="${instanceId}"] button`).first().click();
+  await expect(page).toHaveURL(new RegExp(`[?&]e=${instanceId}`));
+  await callGrid(page, "create", null, { start: "2026-03-06T20:00:00.000Z", end: "2026-03-06T20:30:00.000Z", allDay: false });
+  await expect(page).not.toHaveURL(/[?&]e=/);
+  await expect(page.getByRole("status").filter({ hasText: "New event, 2:00 PM to 2:30 PM, Friday, March 6" })).toHaveCount(1);
+  expect((await control("writes")).writes).toEqual([]);
+});
+
 for (const theme of ["light", "dark"] as const) {
   test(`the scope dialog and the undo toast have no serious accessibility finding (${theme})`, async ({ page }) => {
+    // Two axe runs over the whole week page.
+    test.slow();
     await open(page, theme);
     const instanceId = await thursdayStandUp(page);
     const before = await read("events.get", { principalId: await alexId(), instanceId });

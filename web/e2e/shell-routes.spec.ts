@@ -168,9 +168,9 @@ test.describe("addresses that are not pages", () => {
     await expect(page).toHaveURL(/\/settings\/account/);
   });
 
-  test("the quick-add route shows its window frame", async ({ page }) => {
+  test("the quick-add route shows its window, which asks a signed-out visitor to sign in", async ({ page }) => {
     await page.goto("/quick-add");
-    await expect(page.getByTestId("quick-add")).toBeVisible();
+    await expect(page.getByTestId("quick-add-window")).toHaveText("Sign in to Pellory to add events.");
   });
 });
 

@@ -31,7 +31,8 @@ createRoot(rootElement).render(
   </StrictMode>,
 );
 
-if (isShell()) {
+// The quick-add window takes no links: its page asks the shell only to hide it and for the session.
+if (isShell() && window.location.pathname !== "/quick-add") {
   void startDesktopDeepLinks({ client: services.client, queryClient: services.queryClient, router });
 }
 // Outside the shell the service worker is registered by its own module once it exists.

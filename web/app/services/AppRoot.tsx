@@ -3,7 +3,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { PersistQueryClientProvider } from "@tanstack/react-query-persist-client";
 import { RouterProvider, type AnyRouter } from "@tanstack/react-router";
 import { TRPCProvider } from "../../data/api";
-import { followCacheErasure, persistOptions } from "../../data/cache";
+import { followCacheErasure, followEventWrites, persistOptions } from "../../data/cache";
 import { usePreferences } from "../../design/preferences/preferences";
 import { DensityProvider, ThemeProvider } from "../../design/theme";
 import { resolveDensity } from "../../design/tokens/density";
@@ -14,6 +14,7 @@ import { useCoarsePointer } from "../../design/ui/mediaQuery";
 function QueryLayer({ services, children }: { services: AppServices; children: ReactNode }) {
   const { queryClient, client, persister, config } = services;
   useEffect(() => followCacheErasure(queryClient), [queryClient]);
+  useEffect(() => followEventWrites(queryClient), [queryClient]);
   const inner = (
     <TRPCProvider trpcClient={client} queryClient={queryClient}>
       {children}

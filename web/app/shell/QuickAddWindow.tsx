@@ -1,11 +1,43 @@
+import { useEffect } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { QuickAddInput, quickAddTexts } from "../../calendar/quickadd";
+import { announceEventWrites } from "../../data/cache";
+import { useSession } from "../../data/session";
+import { hideCurrentWindow } from "../../host/platform";
+import { CenteredScreen, SplashScreen } from "../../design/ui/screens";
+import { useShell } from "./context";
+import { ShellLayout } from "./ShellLayout";
+
+function HudInput() {
+  const shell = useShell();
+  return <QuickAddInput shell={shell} variant="hud" onDone={() => void hideCurrentWindow()} />;
+}
+
 /**
- * The quick-add window's page. Its parser and form are a screen of their own; this frame is what
- * the window shows until they are in the build.
+ * The quick-add window's page: one line that becomes an event. It neither polls nor listens for
+ * live changes; what it writes is announced to the main window, which refetches at once.
  */
 export function QuickAddWindow() {
-  return (
-    <main id="main" data-testid="quick-add" aria-label="Quick add" className="flex h-dvh items-center bg-surface-1 px-4 text-fg">
-      <p className="text-sm text-fg-muted">Quick add is not part of this build yet.</p>
-    </main>
-  );
+  const session = useSession();
+  const queryClient = useQueryClient();
+  useEffect(() => announceEventWrites(queryClient), [queryClient]);
+  switch (session.status) {
+    case "loading":
+      return <SplashScreen label={quickAddTexts.windowLoading} />;
+    case "signedIn":
+      return (
+        <main id="main" data-testid="quick-add-window" className="flex h-dvh flex-col justify-center bg-surface-0 p-2 text-fg">
+          <h1 className="sr-only">{quickAddTexts.windowHeading}</h1>
+          <ShellLayout me={session.me} realtime={false}>
+            <HudInput />
+          </ShellLayout>
+        </main>
+      );
+    default:
+      return (
+        <CenteredScreen>
+          <p role="status" data-testid="quick-add-window">{quickAddTexts.windowSignedOut}</p>
+        </CenteredScreen>
+      );
+  }
 }

@@ -1,19 +1,17 @@
+import { QuickAddInput } from "../../calendar/quickadd";
 import { MonthPanel } from "../../calendar/views";
 import { useShellSlots } from "../../data/services/context";
 import { useShell } from "./context";
 import { RailCalendars } from "./RailCalendars";
 import { RailSets } from "./RailSets";
 
-/**
- * The rail's content. The quick-add input at its top belongs to the quick-add screen; its place
- * is kept here, empty until that screen exists.
- */
+/** The rail's content: quick add at its top, then the month, the sets and the calendars. */
 export function RailContent() {
   const slots = useShellSlots();
   const shell = useShell();
   return (
     <div data-testid="rail" className="flex h-full flex-col gap-4 overflow-y-auto px-2 py-3">
-      <div data-rail-place="quick-add" />
+      <QuickAddInput shell={shell} />
       <MonthPanel location={shell.location} today={shell.today} weekStartsOn={shell.weekStartsOn} locale={shell.locale}
         timeZone={shell.timeZone} principalId={shell.principal.userId} setId={shell.activeSet?.id ?? null} />
       <RailSets />

@@ -1,6 +1,6 @@
 import type { ConnectionStatus, Provider } from "@pellory/contract";
 
-export { pickDefaultCalendar, writableCalendars } from "../../data/api";
+export { writableCalendars, pickDefaultCalendar } from "../../calendar/calendars";
 
 export type StatusTone = "warning" | "danger" | "subtle";
 

@@ -293,6 +293,22 @@ describe("creating an event", () => {
     expect((await stored(alex, mine.instanceId)).eventId).toBe((result as Extract<WriteResult, { kind: "applied" }>).eventId);
   });
 
+  it("reads the lists again when the created event is not in them yet", async () => {
+    await mount("alex@pellory.test", alexAsSelf);
+    const result = await actions.createEvent(seed.calendars.work!, draft);
+    await until(() => created().length === 1 && qc.isFetching() === 0, "the created event");
+    const etag = created()[0]!.etag;
+    // As if the lists were still the ones from before the create.
+    for (const [key, list] of qc.getQueriesData<EventView[]>({ queryKey: ["events"] })) {
+      qc.setQueryData(key, (list ?? []).filter((v) => !("title" in v && v.title === "Budget review")));
+    }
+    await clearLogs();
+    act(() => newest()!.action!.onAction());
+    await until(() => newest()?.title === "Undone", "the undo toast");
+    expect((await sentProcedures()).filter((p) => p.startsWith("write."))).toEqual(["write.delete"]);
+    expect((await writes()).map((w) => [w.input.eventId, w.input.baseEtag])).toEqual([[(result as Extract<WriteResult, { kind: "applied" }>).eventId, etag]]);
+  });
+
   it("refuses to undo a create whose event is in no cached list", async () => {
     await mount("alex@pellory.test", alexAsSelf);
     // A day far from the loaded week: no list holds it.

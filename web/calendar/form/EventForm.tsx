@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import type { CalendarItem, EventDraft, EventPatch, EventView } from "@pellory/contract";
-import { writableCalendars } from "../../data/api";
+import { writableCalendars } from "../calendars";
 import { providerNames } from "../../design/messages";
 import type { PaletteHue } from "../../design/tokens/palette";
 import {

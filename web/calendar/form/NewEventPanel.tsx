@@ -1,6 +1,6 @@
 import { X } from "lucide-react";
 import type { CalendarItem } from "@pellory/contract";
-import { pickDefaultCalendar, writableCalendars } from "../../data/api";
+import { pickDefaultCalendar, writableCalendars } from "../calendars";
 import type { PaletteHue } from "../../design/tokens/palette";
 import { IconButton } from "../../design/ui";
 import { useEventActions } from "../actions";

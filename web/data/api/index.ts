@@ -7,5 +7,4 @@ export * from "./keys";
 export * from "./invalidation";
 export * from "./binding";
 export * from "./hooks";
-export * from "./calendarChoice";
 export { denyReasonDataKey, trpcPath } from "@pellory/contract";

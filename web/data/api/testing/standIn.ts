@@ -44,3 +44,10 @@ export async function startStandInProcess(extraArgs: string[] = []): Promise<Sta
     }),
   };
 }
+
+/** Starts the stand-in and makes its origin the happy-dom page's, so the page's requests to it are same-origin. */
+export async function startStandInForPage(): Promise<StandInProcess> {
+  const svc = await startStandInProcess();
+  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${svc.url}/`);
+  return svc;
+}

@@ -1,0 +1,15 @@
+export const quickAddTexts = {
+  label: "Quick add an event",
+  hudPlaceholder: "Dentist thu 9:30 zoho",
+  railPlaceholder: "Quick add…",
+  shortcutHint: "⌃Space",
+  noTitle: "Type a title, then a time",
+  enterHint: "Press Enter to add, Shift+Enter for more options.",
+  hudEnterHint: "Press Enter to add.",
+  noCalendar: "No calendar here accepts new events.",
+  moreOptions: "More options",
+  pickCalendar: "Pick a calendar in More options.",
+  windowHeading: "Quick add",
+  windowLoading: "Opening Quick Add…",
+  windowSignedOut: "Sign in to Pellory to add events.",
+} as const;
