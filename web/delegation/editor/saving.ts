@@ -1,5 +1,5 @@
 // The words and the calls of saving a delegation's access.
-import type { GrantRemoval, GrantUpsert } from "@pellory/contract";
+import type { CalendarId, GrantRemoval, GrantUpsert } from "@pellory/contract";
 import { matrixChanges, validatePolicy, type GrantMatrix, type MatrixRow } from "../policy";
 
 export interface GrantSave {
@@ -13,7 +13,7 @@ export function grantSaveOf(matrix: GrantMatrix): GrantSave {
   const removals: GrantRemoval[] = [];
   for (const change of matrixChanges(matrix)) {
     if (change.kind === "upsert") {
-      upserts.push({ calendarId: change.row.calendarId, policy: change.policy, expectedVersion: change.row.grant?.version ?? 0 });
+      upserts.push({ calendarId: change.row.calendarId as CalendarId | null, policy: change.policy, expectedVersion: change.row.grant?.version ?? 0 });
     } else {
       removals.push({ grantId: change.grant.id, expectedVersion: change.grant.version });
     }

@@ -6,8 +6,8 @@ import { buildPeopleDirectory } from "./directory";
 import { accessSummary, accessSummaryText, delegateColors, delegateName, firstName, isCurrentDelegation, personColors, suspensionBadge } from "./people";
 
 const DELEGATE = "01900000-0000-7000-8000-0000000000b2";
-function view(over: { delegation?: Partial<DelegationView["delegation"]>; delegate?: DelegationView["delegate"]; grants?: DelegationView["grants"]; suspension?: DelegationView["suspension"] } = {}): DelegationView {
-  return {
+function view(over: { delegation?: Record<string, unknown>; delegate?: Record<string, unknown> | null; grants?: DelegationView["grants"]; suspension?: DelegationView["suspension"] } = {}): DelegationView {
+  return ({
     delegation: {
       id: "01900000-0000-7000-8000-0000000000d1", tenantId: OWNER, delegateUserId: DELEGATE, invitedEmail: "jo.lee@example.com",
       status: "active", label: "Assistant", expiresAt: null, invitedAt: "2026-02-01T10:00:00.000Z", acceptedAt: "2026-02-02T10:00:00.000Z",
@@ -17,7 +17,7 @@ function view(over: { delegation?: Partial<DelegationView["delegation"]>; delega
     delegate: over.delegate === undefined ? { userId: DELEGATE, displayName: "  Jordan Lee ", email: "jo.lee@example.com", hue: 250 } : over.delegate,
     grants: over.grants ?? [],
     suspension: over.suspension ?? null,
-  };
+  }) as DelegationView;
 }
 
 describe("people functions", () => {

@@ -3,7 +3,7 @@ import { presetPolicy, type GrantPolicy } from "@pellory/contract";
 import {
   accessChoices, applyChoice, buildGrantMatrix, choiceLabel, choiceOf, choicePolicy, commonChoice, conflictingRows,
   defaultRow, effectivePolicy, inheritsDefault, matrixChanges, matrixChoice, mergeMyChanges, parseChoice, resetRow,
-  sameGrantSet, sameGrantVersion, setVisibility, updateRow, noAccessPolicy,
+  sameGrantSet, sameGrantVersion, setVisibility, updateRow, noAccessPolicy, type MatrixRow,
 } from ".";
 import { HOME, WORK, calendars, grant } from "./testGrants";
 
@@ -75,7 +75,7 @@ describe("the matrix", () => {
 
   it("remembers a lowered Scheduler row and restores it when raised", () => {
     const m = buildGrantMatrix(calendars, [grant(WORK, presetPolicy("scheduler")), grant(HOME, presetPolicy("viewer"))]);
-    const setVis = (v: GrantPolicy["visibility"]) => (p: GrantPolicy, row: { memory: never }) => setVisibility(p, v, row.memory);
+    const setVis = (v: GrantPolicy["visibility"]) => (p: GrantPolicy, row: MatrixRow) => setVisibility(p, v, row.memory);
     const lowered = updateRow(updateRow(m, WORK, setVis("none")), HOME, setVis("free_busy"));
     expect(lowered[0]!.own).toMatchObject({ canCreate: false, canEditOwn: false });
     expect(lowered[0]!.memory).toMatchObject({ canCreate: true, canEditOwn: true, canDeleteOwn: true });

@@ -9,7 +9,7 @@ export const [WORK, HOME] = calendars.map((c) => c.id) as [string, string];
 let n = 0;
 export function grant(calendarId: string | null, policy: GrantPolicy = presetPolicy("viewer"), version = 1, id?: string): Grant {
   n += 1;
-  return {
+  return ({
     id: id ?? `01900000-0000-7000-8000-${String(0xe00 + n).padStart(12, "0")}`,
     tenantId: OWNER,
     delegationId: DELEGATION,
@@ -21,5 +21,5 @@ export function grant(calendarId: string | null, policy: GrantPolicy = presetPol
     version,
     createdAt: "2026-03-01T10:00:00.000Z",
     updatedAt: "2026-03-01T10:00:00.000Z",
-  };
+  }) as Grant;
 }

@@ -62,7 +62,7 @@ function PreviewContent({ target, close }: { target: PreviewTarget; close: () =>
   const loading = draft ? own.isPending : stored.isPending;
 
   const owned = useMemo(() => ((calendars.data ?? []) as CalendarItem[]).filter((c) => c.access.role === "owner"), [calendars.data]);
-  const byId = useMemo(() => new Map(owned.map((c) => [c.id, c])), [owned]);
+  const byId = useMemo(() => new Map<string, CalendarItem>(owned.map((c) => [c.id, c])), [owned]);
   const items = useMemo(
     () => events.map((v) => toGridItem(v, byId.get(v.calendarId), name, delegateId ?? undefined)),
     [events, byId, name, delegateId],

@@ -20,7 +20,7 @@ describe("the preview card's sentence", () => {
     ["full, scheduler, theirs", { ...full, own: true } as EventView, presetPolicy("scheduler"), true, "Jordan sees everything about this event. They can change it directly."],
     ["full, manager, read-only calendar", full, presetPolicy("manager"), false, "Jordan sees everything about this event. They can't change it."],
   ])("%s", (_name, view, policy, writable, text) => {
-    expect(cardSentence(view, "Jordan", policy, writable)).toBe(text);
+    expect(cardSentence(view, "Jordan", policy as GrantPolicy, writable)).toBe(text);
   });
 
   it("names the proposer instead of the change sentence", () => {

@@ -9,7 +9,7 @@ export function draftGrants(matrix: GrantMatrix, ownerId: string, delegationId: 
   for (const row of matrix) {
     if (!row.own) continue;
     const stored = row.grant;
-    out.push({
+    out.push(({
       id: stored?.id ?? `00000000-0000-4000-8000-${String(out.length).padStart(12, "0")}`,
       tenantId: ownerId,
       delegationId,
@@ -21,7 +21,7 @@ export function draftGrants(matrix: GrantMatrix, ownerId: string, delegationId: 
       version: stored?.version ?? 1,
       createdAt: stored?.createdAt ?? DRAFT_TIME,
       updatedAt: stored?.updatedAt ?? DRAFT_TIME,
-    });
+    }) as Grant);
   }
   return out;
 }

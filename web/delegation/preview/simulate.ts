@@ -13,7 +13,7 @@ function timeOf(view: FullEventView, instant: string): EventTime {
 
 function recordOf(view: FullEventView): StoredEvent {
   return {
-    id: view.eventId ?? view.instanceId,
+    id: (view.eventId ?? view.instanceId) as StoredEvent["id"],
     tenantId: view.principalId,
     calendarId: view.calendarId,
     kind: view.rrule ? "master" : "single",
