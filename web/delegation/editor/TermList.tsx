@@ -33,10 +33,13 @@ export function TermList({ label, hint, terms, onChange }: TermListProps) {
             else setText(value);
           }}
           onKeyDown={(e) => {
-            if (e.key === "Enter") {
-              e.preventDefault();
-              if (text.trim() !== "" && !full) add(text);
+            if (e.key !== "Enter") {
+              // Escape and the rest still reach the popover.
+              e.continuePropagation();
+              return;
             }
+            e.preventDefault();
+            if (text.trim() !== "" && !full) add(text);
           }}
         />
         <Button size="sm" className="mb-6" isDisabled={text.trim() === "" || full} onPress={() => add(text)}>
