@@ -138,29 +138,32 @@ test("a save from another window shows the banner; merging keeps the owner's row
   const first = await signedIn(browser, "alex@pellory.test", `/w/${today}`);
   const second = await signedIn(browser, "alex@pellory.test", `/w/${today}`);
   const dialog = await openEditor(first);
+  await choose(first, dialog, /Work: visibility/, "Titles");
   await choose(first, dialog, /Family: visibility/, "Titles");
 
   const other = await openEditor(second);
-  await choose(second, other, /Work: visibility/, "Titles");
+  await choose(second, other, /Work: visibility/, "None");
   await other.getByRole("button", { name: "Save changes" }).click();
   await expect(other).toBeHidden();
 
   await dialog.getByRole("button", { name: "Save changes" }).click();
   const banner = dialog.getByRole("alert");
   await expect(banner).toContainText("Someone else changed these permissions");
-  await expect(banner).toContainText("so your changes weren’t saved");
+  await expect(banner).toContainText("so your changes weren’t saved.");
+  await expect(banner).toContainText("You both changed Work.");
   await expect(dialog.getByRole("button", { name: "Save changes" })).toBeDisabled();
   await shot(first, "conflict-banner");
   expect(await axe(first)).toEqual([]);
 
   await banner.getByRole("button", { name: "Merge my changes" }).click();
   await expect(first.getByText("Your changes are on top of the latest")).toBeVisible();
+  await expect(banner).toBeHidden();
   await expect(dialog.getByRole("button", { name: /Work: visibility/ })).toContainText("Titles");
   await expect(dialog.getByRole("button", { name: /Family: visibility/ })).toContainText("Titles");
   await dialog.getByRole("button", { name: "Save changes" }).click();
   await expect(dialog).toBeHidden();
   const stored = await storedJordan();
-  expect(stored.grants.filter((g: any) => g.visibility === "titles").map((g: any) => g.version).sort()).toEqual([1, 2]);
+  expect(stored.grants.filter((g: any) => g.visibility === "titles").map((g: any) => g.version).sort()).toEqual([1, 3]);
 });
 
 test("dismissing with unsaved changes asks first", async ({ browser }) => {
@@ -168,7 +171,8 @@ test("dismissing with unsaved changes asks first", async ({ browser }) => {
     const page = await signedIn(browser, "alex@pellory.test", `/w/${today}`, 1440, theme);
     const dialog = await openEditor(page);
     await choose(page, dialog, /Preset/, "Viewer");
-    await page.keyboard.press("Escape");
+    await expect(dialog.getByRole("button", { name: /Preset/ })).toContainText("Viewer");
+    await dialog.getByRole("button", { name: "Close" }).click();
     await expect(dialog.getByText("Discard your unsaved changes?")).toBeVisible();
     await shot(page, `discard-${theme}`);
     expect(await axe(page)).toEqual([]);
