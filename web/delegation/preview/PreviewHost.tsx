@@ -88,8 +88,8 @@ function PreviewContent({ target, close }: { target: PreviewTarget; close: () =>
         <p className="text-sm font-medium">{periodTitle(location3, range, locale)}</p>
         <Button className="ml-auto" variant="primary" size="sm" onPress={close}>Exit preview</Button>
       </header>
-      <div className="flex min-h-0 flex-1">
-        <aside aria-label={`What ${first} can see`} className="flex w-72 shrink-0 flex-col gap-3 overflow-y-auto border-r border-border p-3 max-sm:hidden">
+      <div className="flex min-h-0 flex-1 max-sm:flex-col-reverse">
+        <aside aria-label={`What ${first} can see`} className="flex shrink-0 flex-col gap-3 overflow-y-auto border-border p-3 sm:w-72 sm:border-r max-sm:max-h-[40%] max-sm:border-t">
           <h2 className="text-sm font-semibold">{`${first} sees`}</h2>
           <ul className="flex flex-col gap-2">
             {owned.map((c) => {
