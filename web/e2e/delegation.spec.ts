@@ -183,6 +183,10 @@ test("dismissing with unsaved changes asks first", async ({ browser }) => {
     await shot(page, `discard-${theme}`);
     expect(await axe(page)).toEqual([]);
     await dialog.getByRole("button", { name: "Keep editing" }).click();
+    await dialog.getByRole("button", { name: "Preview as Jordan" }).focus();
+    await page.keyboard.press("Escape");
+    await expect(dialog.getByText("Discard your unsaved changes?")).toBeVisible();
+    await dialog.getByRole("button", { name: "Keep editing" }).click();
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.getByRole("button", { name: "Discard" }).click();
     await expect(dialog).toBeHidden();
