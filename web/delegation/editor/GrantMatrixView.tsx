@@ -49,15 +49,32 @@ function rowModel(matrix: GrantMatrix, row: MatrixRow, facts: RowFacts): RowMode
   };
 }
 
-/** A control that may be disabled: the reason is its tooltip, and it points at the row note. */
-function Reasoned({ reason, noteId, children }: { reason: string | null; noteId: string; children: (describedBy?: string) => ReactNode }) {
-  return <span title={reason ?? undefined} className="inline-flex">{children(reason ? noteId : undefined)}</span>;
+interface Gate {
+  "aria-describedby"?: string;
+  isDisabled: boolean;
 }
 
 function rowControls({ model, onEdit, noteId }: { model: RowModel; onEdit: GrantMatrixViewProps["onEdit"]; noteId: string }) {
   const { policy, facts, row, reason } = model;
   const edit = (fn: (p: GrantPolicy, r: MatrixRow) => GrantPolicy) => onEdit(row.key, fn);
   const label = facts.label;
+  // A disabled control shows its reason as a tooltip and points at the row note.
+  const gated = (field: ReasonField, render: (gate: Gate) => ReactNode) => {
+    const why = reason(field);
+    return (
+      <span title={why ?? undefined} className="inline-flex">
+        {render(why ? { "aria-describedby": noteId, isDisabled: true } : { isDisabled: false })}
+      </span>
+    );
+  };
+  const level = (field: "edit" | "delete", value: Level, set: (p: GrantPolicy, l: Level) => GrantPolicy) =>
+    gated(field, (gate) => (
+      <Select aria-label={`${label}: ${field}`} {...gate} items={levels} selectedKey={value} onSelectionChange={(key) => edit((p) => set(p, key as Level))} />
+    ));
+  const flag = (field: "create" | "invite", name: string, key: "canCreate" | "canInvite") =>
+    gated(field, (gate) => (
+      <Checkbox aria-label={`${label}: ${name}`} {...gate} isSelected={!gate.isDisabled && policy[key]} onChange={(on) => edit((p) => ({ ...p, [key]: on }))} />
+    ));
   return {
     visibility: (
       <Select
@@ -67,53 +84,20 @@ function rowControls({ model, onEdit, noteId }: { model: RowModel; onEdit: Grant
         onSelectionChange={(key) => edit((p, r) => setVisibility(p, key as GrantPolicy["visibility"], r.memory))}
       />
     ),
-    create: (
-      <Reasoned reason={reason("create")} noteId={noteId}>
-        {(d) => (
-          <Checkbox aria-label={`${label}: create events`} aria-describedby={d} isDisabled={reason("create") !== null}
-            isSelected={reason("create") === null && policy.canCreate} onChange={(canCreate) => edit((p) => ({ ...p, canCreate }))} />
-        )}
-      </Reasoned>
-    ),
-    edit: (
-      <Reasoned reason={reason("edit")} noteId={noteId}>
-        {(d) => (
-          <Select aria-label={`${label}: edit`} aria-describedby={d} items={levels} isDisabled={reason("edit") !== null}
-            selectedKey={editLevel(policy)} onSelectionChange={(key) => edit((p) => setEditLevel(p, key as Level))} />
-        )}
-      </Reasoned>
-    ),
-    delete: (
-      <Reasoned reason={reason("delete")} noteId={noteId}>
-        {(d) => (
-          <Select aria-label={`${label}: delete`} aria-describedby={d} items={levels} isDisabled={reason("delete") !== null}
-            selectedKey={deleteLevel(policy)} onSelectionChange={(key) => edit((p) => setDeleteLevel(p, key as Level))} />
-        )}
-      </Reasoned>
-    ),
-    invite: (
-      <Reasoned reason={reason("invite")} noteId={noteId}>
-        {(d) => (
-          <Checkbox aria-label={`${label}: invite guests`} aria-describedby={d} isDisabled={reason("invite") !== null}
-            isSelected={reason("invite") === null && policy.canInvite} onChange={(canInvite) => edit((p) => ({ ...p, canInvite }))} />
-        )}
-      </Reasoned>
-    ),
-    mode: (
-      <Reasoned reason={reason("mode")} noteId={noteId}>
-        {(d) => (
-          <SegmentedControl size="sm" aria-label={`${label}: changes`} aria-describedby={d} isDisabled={reason("mode") !== null}
-            selectedKeys={[policy.mode]}
-            onSelectionChange={(keys) => {
-              const mode = [...keys][0];
-              if (mode === "direct" || mode === "propose") edit((p) => ({ ...p, mode }));
-            }}>
-            <Segment id="direct">Direct</Segment>
-            <Segment id="propose">Propose</Segment>
-          </SegmentedControl>
-        )}
-      </Reasoned>
-    ),
+    create: flag("create", "create events", "canCreate"),
+    edit: level("edit", editLevel(policy), setEditLevel),
+    delete: level("delete", deleteLevel(policy), setDeleteLevel),
+    invite: flag("invite", "invite guests", "canInvite"),
+    mode: gated("mode", (gate) => (
+      <SegmentedControl size="sm" aria-label={`${label}: changes`} {...gate} selectedKeys={[policy.mode]}
+        onSelectionChange={(keys) => {
+          const mode = [...keys][0];
+          if (mode === "direct" || mode === "propose") edit((p) => ({ ...p, mode }));
+        }}>
+        <Segment id="direct">Direct</Segment>
+        <Segment id="propose">Propose</Segment>
+      </SegmentedControl>
+    )),
     filters: <RowFilters policy={policy} facts={facts} onChange={(fn) => edit((p) => fn(p))} />,
   };
 }
