@@ -194,6 +194,24 @@ test("dismissing with unsaved changes asks first", async ({ browser }) => {
   }
 });
 
+test("an invitation not yet accepted: no notify switch, and a save of only the end date makes no grants call", async ({ browser }) => {
+  const page = await signedIn(browser, "alex@pellory.test", `/w/${today}`);
+  const { token } = await control("session", { email: "alex@pellory.test" });
+  const list = async () => (await (await fetch(`${service}/api/trpc/delegations.list`, { headers: { authorization: `Bearer ${token}` } })).json()).result.data;
+  const invited = (await list()).asOwner.find((d: any) => d.delegation.status === "invited");
+  await page.getByRole("list", { name: "Your delegates" }).getByRole("button", { name: "Household, Invited. Edit access" }).click();
+  const dialog = page.getByRole("dialog", { name: "Household's access to your calendars" });
+  await expect(dialog).toContainText(`${invited.delegation.invitedEmail} · invited `);
+  await expect(dialog).toContainText(", not accepted yet");
+  await expect(dialog.getByRole("switch")).toHaveCount(0);
+  await choose(page, dialog, /Access ends/, "In 30 days · Fri, Apr 3, 2026");
+  await dialog.getByRole("button", { name: "Save changes" }).click();
+  await expect(page.getByText("1 change recorded in your activity log.", { exact: true })).toBeVisible();
+  const after = (await list()).asOwner.find((d: any) => d.delegation.id === invited.delegation.id);
+  expect(after.grants).toEqual(invited.grants);
+  expect(after.delegation.expiresAt).toBe("2026-04-04T05:00:00.000Z");
+});
+
 for (const [width, cards] of [[767, true], [768, false]] as const) {
   test(`at ${width} px the matrix shows ${cards ? "cards" : "a table"}`, async ({ browser }) => {
     for (const theme of ["light", "dark"] as const) {
