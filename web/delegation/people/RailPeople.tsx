@@ -20,14 +20,16 @@ function DelegateRow({ view, calendarIds }: { view: DelegationView; calendarIds:
   return (
     <li>
       <AriaButton
-        aria-label={`${name}, ${status}. Edit access`}
         onPress={() => open(view.delegation.id)}
         className={classNames("flex w-full items-center gap-2 rounded-pill-sm px-2 py-1 text-left data-hovered:bg-surface-hover", focusRing)}
       >
         <Avatar name={name} hue={delegateColors(view)} size="sm" decorative />
         <span className="flex min-w-0 flex-col">
+          {/* Named by its content, "name, status. Edit access", so what shows is part of the name. */}
           <span className="truncate text-sm text-fg">{name}</span>
+          <span className="sr-only">, </span>
           <span className="truncate text-xs text-fg-muted">{status}</span>
+          <span className="sr-only">. Edit access</span>
         </span>
       </AriaButton>
     </li>
