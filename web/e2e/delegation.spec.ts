@@ -67,7 +67,7 @@ async function shot(page: Page, name: string) {
 }
 
 async function openEditor(page: Page) {
-  await page.getByRole("list", { name: "Your delegates" }).getByRole("button", { name: /^Jordan Lee, .*\. Edit access$/ }).click();
+  await page.getByRole("list", { name: "Your delegates" }).getByRole("button", { name: /^Jordan Lee\b.*\bEdit access$/ }).click();
   const dialog = page.getByRole("dialog", { name: "Jordan's access to your calendars" });
   await expect(dialog.getByRole("table", { name: "What Jordan can do on each calendar" })).toBeVisible();
   return dialog;
@@ -199,7 +199,7 @@ test("an invitation not yet accepted: no notify switch, and a save of only the e
   const { token } = await control("session", { email: "alex@pellory.test" });
   const list = async () => (await (await fetch(`${service}/api/trpc/delegations.list`, { headers: { authorization: `Bearer ${token}` } })).json()).result.data;
   const invited = (await list()).asOwner.find((d: any) => d.delegation.status === "invited");
-  await page.getByRole("list", { name: "Your delegates" }).getByRole("button", { name: "Household, Invited. Edit access" }).click();
+  await page.getByRole("list", { name: "Your delegates" }).getByRole("button", { name: /^Household\b.*\bInvited\b.*\bEdit access$/ }).click();
   const dialog = page.getByRole("dialog", { name: "Household's access to your calendars" });
   await expect(dialog).toContainText(`${invited.delegation.invitedEmail} · invited `);
   await expect(dialog).toContainText(", not accepted yet");

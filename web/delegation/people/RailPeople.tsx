@@ -26,10 +26,8 @@ function DelegateRow({ view, calendarIds }: { view: DelegationView; calendarIds:
         <Avatar name={name} hue={delegateColors(view)} size="sm" decorative />
         <span className="flex min-w-0 flex-col">
           {/* Named by its content, "name, status. Edit access", so what shows is part of the name. */}
-          <span className="truncate text-sm text-fg">{name}</span>
-          <span className="sr-only">, </span>
-          <span className="truncate text-xs text-fg-muted">{status}</span>
-          <span className="sr-only">. Edit access</span>
+          <span className="truncate text-sm text-fg">{name}<span className="sr-only">,</span></span>
+          <span className="truncate text-xs text-fg-muted">{status}<span className="sr-only">. Edit access</span></span>
         </span>
       </AriaButton>
     </li>
