@@ -10,13 +10,21 @@ import {
 } from "../schemas";
 import { authedProcedure, deny, router } from "../trpc/init";
 import { z } from "zod";
-import { Delegation as DelegationSchema, DelegationList, EventView, Grant as GrantSchema } from "@pellory/contract";
+import { Delegation as DelegationSchema, DelegationList, EventView, Grant as GrantSchema, checkGrantRules, type IssueSink } from "@pellory/contract";
 import type { StandIn } from "../app";
 import { notFound, ok, requireOwner } from "./helpers";
-import { materialise, toView } from "../store/views";
+import { materialise, proposalOverlaps, proposalView, toView } from "../store/views";
 import { visibleCalendars } from "./library";
 
 const INVITE_MS = 14 * 86_400_000;
+const PREVIEW_NOBODY = "00000000-0000-4000-8000-000000000000";
+
+function grantRuleTexts(policy: GrantPolicy): string[] {
+  const texts: string[] = [];
+  const sink: IssueSink = { addIssue: (issue) => { texts.push(issue.message); } };
+  checkGrantRules(policy, sink);
+  return texts;
+}
 
 function view(app: StandIn, d: Delegation) {
   const grants = [...app.state.grants.values()].filter((g) => g.delegationId === d.id).map((g) => ({ ...g, hideKeywords: [...g.hideKeywords], hideCategories: [...g.hideCategories] }));
@@ -172,12 +180,14 @@ export const delegationsRouter = router({
   update: authedProcedure.input(DelegationUpdateInput).mutation(({ ctx, input }) => {
     const d = getDelegation(ctx.app, input.delegationId);
     requireOwner(ctx.app, ctx.userId, d.tenantId);
+    if (d.status === "revoked") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This access has ended." });
+    // Stored as objects so the activity log can name what changed.
     if (input.label !== undefined && input.label !== d.label) {
-      audit(ctx.app, d, ctx.userId, "delegation.relabel", { before: d.label, after: input.label });
+      audit(ctx.app, d, ctx.userId, "delegation.relabel", { before: { label: d.label }, after: { label: input.label } });
       d.label = input.label;
     }
     if (input.expiresAt !== undefined && input.expiresAt !== d.expiresAt) {
-      audit(ctx.app, d, ctx.userId, "delegation.set_expiry", { before: d.expiresAt, after: input.expiresAt });
+      audit(ctx.app, d, ctx.userId, "delegation.set_expiry", { before: { expiresAt: d.expiresAt }, after: { expiresAt: input.expiresAt } });
       d.expiresAt = input.expiresAt;
     }
     d.updatedAt = toInstant(ctx.app.now());
@@ -193,9 +203,14 @@ export const grantsRouter = router({
     if (d.status === "revoked") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This access has ended." });
     const rows = [...app.state.grants.values()].filter((g) => g.delegationId === d.id);
     const own = new Set([...app.state.calendars.values()].filter((c) => c.tenantId === d.tenantId).map((c) => c.id));
-    // Check every row before changing any, so a stale version leaves everything as it was.
+    // Check every row before changing any: a refused save leaves everything as it was, and
+    // nothing inconsistent is ever stored.
     for (const u of input.upserts) {
       if (u.calendarId !== null && !own.has(u.calendarId)) throw new TRPCError({ code: "BAD_REQUEST", message: "A calendar is not one of yours." });
+      const broken = grantRuleTexts(u.policy);
+      if (broken.length > 0) throw new TRPCError({ code: "BAD_REQUEST", message: broken.join("; ") });
+    }
+    for (const u of input.upserts) {
       const row = rows.find((g) => g.calendarId === u.calendarId);
       if ((row?.version ?? 0) !== u.expectedVersion) {
         throw new TRPCError({ code: "CONFLICT", message: "These permissions changed since you opened them." });
@@ -247,11 +262,18 @@ export const grantsRouter = router({
     requireOwner(app, ctx.userId, d.tenantId);
     const grants = [...app.state.grants.values()].filter((g) => g.delegationId === d.id);
     const grantsOf = (calendarId: string) => grants.find((g) => g.calendarId === calendarId) ?? grants.find((g) => g.calendarId === null) ?? null;
-    const viewerId = d.delegateUserId ?? `00000000-0000-0000-0000-000000000000`;
+    // Until someone accepts, nobody's own events or proposals exist for the delegate.
+    const viewerId = d.delegateUserId ?? PREVIEW_NOBODY;
     const calendars = new Set([...app.state.calendars.values()].filter((c) => c.tenantId === d.tenantId && c.syncEnabled).map((c) => c.id));
     const ctxView = { state: app.state, viewerId, principalId: d.tenantId, access: { kind: "delegate" as const, delegation: d }, grantsOf };
-    return materialise(app.state, calendars, parseInstant(input.from), parseInstant(input.to))
-      .flatMap((m) => { const v = toView(ctxView, m); return v ? [v] : []; })
-      .sort((a, b) => parseInstant(a.start as string) - parseInstant(b.start as string)) as unknown as EventView[];
+    const fromMs = parseInstant(input.from);
+    const toMs = parseInstant(input.to);
+    const views = materialise(app.state, calendars, fromMs, toMs).flatMap((m) => { const v = toView(ctxView, m); return v ? [v] : []; });
+    for (const p of app.state.proposals.values()) {
+      if (p.tenantId !== d.tenantId || !calendars.has(p.calendarId) || !proposalOverlaps(p, fromMs, toMs)) continue;
+      const v = grantsOf(p.calendarId) ? proposalView(ctxView, p) : null;
+      if (v) views.push(v);
+    }
+    return views.sort((a, b) => parseInstant(a.start as string) - parseInstant(b.start as string)) as unknown as EventView[];
   }),
 });

@@ -1,7 +1,7 @@
 import { TRPCError } from "@trpc/server";
 import { newId } from "../lib/ids";
 import { addDays, daysBetween, parseInstant, toInstant } from "../lib/time";
-import { VISIBILITY_RANK, grantFor, hiddenByFilters, type PrincipalAccess } from "../store/access";
+import { grantFor, hiddenByGrantFilter, showsOnlyBusy, type PrincipalAccess } from "../store/access";
 import { truncateRule } from "../store/recurrence";
 import { contentHashOf } from "../store/seed";
 import { appendAudit, nextEtag, type OutboxChange, type State, type UndoEntry } from "../store/state";
@@ -299,7 +299,7 @@ function judge(app: StandIn, access: Exclude<PrincipalAccess, { kind: "denied" }
   const grant = grantFor(app.state, access.delegation.id, calendar.id);
   if (!grant || grant.visibility === "none") throw deny("no_grant");
   if (!calendar.capabilities.writable) throw deny(refusal, "This calendar is read-only.");
-  if (target && (VISIBILITY_RANK[grant.visibility] <= 1 || hiddenByFilters(grant, target.record))) throw deny("hidden");
+  if (target && (showsOnlyBusy(grant.visibility) || hiddenByGrantFilter(grant, target.record))) throw deny("hidden");
   const own = target ? target.record.createdByUserId === req.viewerId || target.master?.createdByUserId === req.viewerId : true;
   if (op === "create" && !grant.canCreate) throw deny("no_create");
   if (op === "update" || op === "move") {

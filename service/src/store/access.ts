@@ -1,53 +1,17 @@
 import type { State } from "./state";
 import type { Calendar, DenyReason, Delegation, Grant, GrantPolicy, Preset, StoredEvent } from "./types";
+import { compileGrantFilter, isHiddenByFilter, visibilityRank } from "@pellory/contract";
 
-export const VISIBILITY_RANK = { none: 0, free_busy: 1, titles: 2, full: 3 } as const;
+export { detectPreset, presetPolicy } from "@pellory/contract";
 
-export const PRESET_POLICIES: Record<Exclude<Preset, "custom">, GrantPolicy> = {
-  viewer: policy(false, false, false, false, false, false),
-  scheduler: policy(true, true, false, true, false, false),
-  assistant: policy(true, true, true, true, false, true),
-  manager: policy(true, true, true, true, true, true),
-};
-export const PRESET_MODES: Record<Exclude<Preset, "custom">, ("direct" | "propose")[]> = {
-  viewer: ["direct"], scheduler: ["direct", "propose"], assistant: ["direct", "propose"], manager: ["direct"],
-};
-
-function policy(canCreate: boolean, canEditOwn: boolean, canEditAll: boolean, canDeleteOwn: boolean,
-  canDeleteAll: boolean, canInvite: boolean): GrantPolicy {
-  return {
-    visibility: "full", hidePrivate: false, hideKeywords: [], hideCategories: [], canCreate, canEditOwn,
-    canEditAll, canDeleteOwn, canDeleteAll, canInvite, mode: "direct", requiresApprovalForInvites: false,
-  };
+/** Whether a grant's filters reduce an event to busy time; the same rule the contract's redaction uses. */
+export function hiddenByGrantFilter(grant: GrantPolicy, e: Pick<StoredEvent, "visibility" | "title" | "description" | "location" | "categories">): boolean {
+  return isHiddenByFilter(e, compileGrantFilter(grant));
 }
 
-export function presetPolicy(preset: Exclude<Preset, "custom">, mode?: "direct" | "propose"): GrantPolicy {
-  const m = mode ?? "direct";
-  if (!PRESET_MODES[preset].includes(m)) throw new RangeError(`preset "${preset}" does not allow mode "${m}"`);
-  return { ...PRESET_POLICIES[preset], hideKeywords: [], hideCategories: [], mode: m };
-}
-
-export function detectPreset(p: GrantPolicy): Preset {
-  if (p.hideKeywords.length > 0 || p.hideCategories.length > 0) return "custom";
-  for (const id of ["viewer", "scheduler", "assistant", "manager"] as const) {
-    const q = PRESET_POLICIES[id];
-    if (q.visibility === p.visibility && q.hidePrivate === p.hidePrivate && q.canCreate === p.canCreate &&
-      q.canEditOwn === p.canEditOwn && q.canEditAll === p.canEditAll && q.canDeleteOwn === p.canDeleteOwn &&
-      q.canDeleteAll === p.canDeleteAll && q.canInvite === p.canInvite &&
-      q.requiresApprovalForInvites === p.requiresApprovalForInvites && PRESET_MODES[id].includes(p.mode)) return id;
-  }
-  return "custom";
-}
-
-const norm = (t: string) => t.normalize("NFKC").toLowerCase();
-
-export function hiddenByFilters(grant: GrantPolicy, e: Pick<StoredEvent, "visibility" | "title" | "description" | "location" | "categories">): boolean {
-  if (grant.hidePrivate !== false && e.visibility !== "default" && e.visibility !== "public") return true;
-  const keywords = grant.hideKeywords.map((k) => norm(k).trim()).filter(Boolean);
-  const texts = [e.title, e.description ?? "", e.location ?? ""].map(norm);
-  if (keywords.some((k) => texts.some((t) => t.includes(k)))) return true;
-  const cats = new Set(grant.hideCategories.map((c) => norm(c).trim()).filter(Boolean));
-  return e.categories.some((c) => cats.has(norm(c).trim()));
+/** Free / busy and below show no more than busy time. */
+export function showsOnlyBusy(visibility: string): boolean {
+  return visibilityRank(visibility) <= 1;
 }
 
 /** What one viewer may do on the calendars of one principal. */

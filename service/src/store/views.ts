@@ -1,7 +1,7 @@
 import { stableId } from "../lib/ids";
 import { parseInstant, toInstant } from "../lib/time";
 import { personHueForEmail, personHueForUser } from "../lib/hue";
-import { VISIBILITY_RANK, calendarAccess, grantFor, hiddenByFilters, type PrincipalAccess } from "./access";
+import { calendarAccess, grantFor, hiddenByGrantFilter, showsOnlyBusy, type PrincipalAccess } from "./access";
 import { expand } from "./recurrence";
 import type { State } from "./state";
 import type { Calendar, EventTime, Grant, Proposal, StoredEvent } from "./types";
@@ -107,7 +107,7 @@ export function toView(ctx: ViewContext, m: Materialised): Record<string, unknow
   const e = m.event;
   let redaction: "full" | "titles" | "busy";
   if (access.role === "owner") redaction = "full";
-  else if (VISIBILITY_RANK[access.visibility] <= 1 || (grant && hiddenByFilters(grant, e))) redaction = "busy";
+  else if (showsOnlyBusy(access.visibility) || (grant && hiddenByGrantFilter(grant, e))) redaction = "busy";
   else redaction = access.visibility === "titles" ? "titles" : "full";
 
   const own = access.role === "owner" || e.createdByUserId === ctx.viewerId;

@@ -9,6 +9,7 @@ import { AppRoot } from "../services/AppRoot";
 import { createServices } from "../../data/services/createServices";
 import { appVersion, createAppConfig, type BuildSettings } from "../../host/config";
 import { createAppRouter } from "../router";
+import { createShellSlots } from "../../delegation";
 
 const rootElement = document.getElementById("root");
 if (!rootElement) throw new Error("Pellory: #root element is missing from index.html");
@@ -27,7 +28,7 @@ const router = createAppRouter();
 
 createRoot(rootElement).render(
   <StrictMode>
-    <AppRoot services={services} router={router} />
+    <AppRoot services={services} router={router} slots={createShellSlots()} />
   </StrictMode>,
 );
 

@@ -1,0 +1,3 @@
+export { createShellSlots } from "./people/slots";
+export { usePermissionEditor } from "./editor/store";
+export { usePreviewAs } from "./preview/store";
