@@ -1,41 +1,10 @@
 import { expect, test, type Page } from "@playwright/test";
 import { seriousFindings } from "./support/axe";
+import { control, openWeek as open, read, service, today } from "./support/standIn";
 
 // The event panel and form against the stand-in: open an event, read its details, edit it, and
 // duplicate it into a new one, each read back from the service. The seed's today is Wednesday,
-// March 4, 2026 (Chicago); "Quarterly planning" is on the Tuesday before.
-const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
-const today = "2026-03-04";
-
-async function control(path: string, body?: unknown): Promise<any> {
-  const answer = await fetch(`${service}/__test/${path}`, {
-    method: body === undefined ? "GET" : "POST",
-    headers: { "content-type": "application/json" },
-    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-    signal: AbortSignal.timeout(10_000),
-  });
-  expect(answer.ok, `test control ${path}`).toBe(true);
-  return answer.json();
-}
-
-async function read(procedure: string, input: unknown): Promise<any> {
-  const { token } = await control("session", { email: "alex@pellory.test" });
-  const answer = await fetch(`${service}/api/trpc/${procedure}?input=${encodeURIComponent(JSON.stringify(input))}`, {
-    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000),
-  });
-  expect(answer.status, procedure).toBe(200);
-  return (await answer.json()).result.data;
-}
-
-async function open(page: Page, theme: "light" | "dark") {
-  await page.clock.setFixedTime(new Date("2026-03-04T15:00:00Z"));
-  await page.addInitScript((t) => {
-    localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
-  }, theme);
-  await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
-}
+// March 4, 2026 (Chicago); "Quarterly planning" is on the Thursday after.
 
 const planning = (page: Page) => page.locator('[data-pane="current"] [data-event-id]', { hasText: "Quarterly planning" }).first();
 const week = async (principalId: string) => read("events.week", { principalId, from: "2026-03-02T06:00:00.000Z", to: "2026-03-09T06:00:00.000Z" });
