@@ -198,7 +198,9 @@ export function EventForm({ mode, initial, calendars, hues, principalName, local
         ) : null}
         <TextField label="Location" placeholder="Add a place or a link" value={form.location} onChange={(location) => set({ location })} />
         <div data-field="attendees">
-          {guests.canInvite ? (
+          {mode.kind === "edit" && mode.event.redaction !== "full" ? (
+            <p className="text-sm text-fg-muted">The guests of this event are hidden from you.</p>
+          ) : guests.canInvite ? (
             <GuestsField value={form.attendees} onChange={(attendees) => set({ attendees })} error={errors.attendees} note={guests.note} />
           ) : (
             <p className="text-sm text-fg-muted">{guests.note}</p>

@@ -153,7 +153,11 @@ describe("what a form sends", () => {
     ["a description added", {}, { description: " notes " }, { description: "notes" }],
     ["only a guest's letter case", { attendees: ["Bob@Example.com"] }, { attendees: ["bob@example.com"] }, null],
     ["a guest added", { attendees: ["Bob@Example.com"] }, { attendees: ["Bob@Example.com", " carol@example.com"] }, {
-      attendees: [{ email: "me@example.com", name: "Me", response: "accepted" }, { email: "Bob@Example.com" }, { email: "carol@example.com" }],
+      attendees: [
+        { email: "me@example.com", name: "Me", response: "accepted" },
+        { email: "Bob@Example.com", isOptional: false, response: "needs_action" },
+        { email: "carol@example.com" },
+      ],
     }],
     ["an all-day form's hidden times", { allDay: true }, { allDay: true, startTime: "11:00" }, null],
     ["the zone", {}, { timeZone: "Europe/London" }, {
@@ -165,6 +169,12 @@ describe("what a form sends", () => {
     const initial = form(before);
     expect(patchFromForm(initial, { ...initial, ...after }, event)).toEqual(patch);
   });
+});
+
+it("never sends the guests of an event whose guests the viewer cannot see", () => {
+  const titles = eventView({ redaction: "titles" });
+  const initial = form();
+  expect(patchFromForm(initial, { ...initial, attendees: ["new@example.com"] }, titles)).toBeNull();
 });
 
 describe("shiftStart", () => {

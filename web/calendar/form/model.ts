@@ -198,9 +198,16 @@ export function patchFromForm(initial: EventForm, edited: EventForm, event: Even
     initial.timeZone !== edited.timeZone ||
     (!edited.allDay && (initial.startTime !== edited.startTime || initial.endTime !== edited.endTime));
   if (timesChanged) Object.assign(patch, eventTimesFromForm(edited));
-  if (!sameGuests(initial.attendees, edited.attendees)) {
-    const own = event.redaction === "full" ? event.attendees.filter((a) => a.isSelf).map(ownEntry) : [];
-    const guests = edited.attendees.map((a) => a.trim()).filter(Boolean).map((email) => ({ email }));
+  // Guests a redacted view does not show are never sent, so an edit cannot drop them.
+  if (event.redaction === "full" && !sameGuests(initial.attendees, edited.attendees)) {
+    const own = event.attendees.filter((a) => a.isSelf).map(ownEntry);
+    const known = new Map(event.attendees.filter((a) => !a.isSelf).map((a) => [a.email.trim().toLowerCase(), a]));
+    // A guest already invited keeps their name, optional flag and answer.
+    const guests = edited.attendees.map((a) => a.trim()).filter(Boolean).map((email): GuestInput => {
+      const was = known.get(email.toLowerCase());
+      if (!was) return { email };
+      return { email, ...(was.name ? { name: was.name } : {}), isOptional: was.isOptional, response: was.response };
+    });
     patch.attendees = [...own, ...guests];
   }
   const ruleBefore = formRule(initial);

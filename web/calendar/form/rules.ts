@@ -172,6 +172,26 @@ export function endingText(ending: string, locale: string): string | null {
 }
 
 const units: Record<string, string> = { DAILY: "day", WEEKLY: "week", MONTHLY: "month", YEARLY: "year" };
+const ordinalWords: Record<string, string> = { "1": "first", "2": "second", "3": "third", "4": "fourth", "5": "fifth", "-1": "last", "-2": "second to last" };
+
+function ordinal(n: number): string {
+  const tens = n % 100;
+  const suffix = tens >= 11 && tens <= 13 ? "th" : ({ 1: "st", 2: "nd", 3: "rd" } as Record<number, string>)[n % 10] ?? "th";
+  return `${n}${suffix}`;
+}
+
+/** A day code in words, keeping its position in the period: "-1FR" is "the last Friday". */
+function dayText(code: string): string {
+  const m = /^([+-]?\d+)?([A-Z]{2})$/.exec(code);
+  const name = m ? dayNames[m[2] as string] : undefined;
+  if (!m || name === undefined) return code;
+  if (m[1] === undefined) return name;
+  const n = Number(m[1]);
+  if (n === 0) return code;
+  const key = String(n);
+  const word = ordinalWords[key] ?? (n > 0 ? ordinal(n) : `${ordinal(-n)} to last`);
+  return `the ${word} ${name}`;
+}
 
 /** A rule in words, as the details of an event show it. */
 export function ruleText(rule: string, locale: string): string {
@@ -187,8 +207,7 @@ export function ruleText(rule: string, locale: string): string {
   } else {
     text = n === 1 ? `Every ${unit}` : `Every ${n} ${unit}s`;
     if (byDay !== undefined) {
-      const names = byDay.split(",").map((code) => dayNames[code.replace(/^[+-]?\d+/, "")] ?? code);
-      text += ` on ${names.join(", ")}`;
+      text += ` on ${byDay.split(",").map(dayText).join(", ")}`;
     }
   }
   const until = map.get("UNTIL");

@@ -3,6 +3,7 @@ import { MoreHorizontal, Pencil, X } from "lucide-react";
 import { useRouterState } from "@tanstack/react-router";
 import type { CalendarItem, EventView } from "@pellory/contract";
 import { httpStatusOf, useEventView } from "../../data/api";
+import { isShell, loadPlatform } from "../../host";
 import { toast } from "../../design/toast";
 import type { PaletteHue } from "../../design/tokens/palette";
 import { Button, IconButton, Menu, MenuItem, MenuTrigger } from "../../design/ui";
@@ -159,7 +160,11 @@ function ExistingEventPanel({ instanceId, principalId, principalName, userId, ca
   };
   const copyLink = async () => {
     try {
-      await navigator.clipboard.writeText(window.location.href);
+      // In the shell the page's own address is internal; the link to share is the program's scheme.
+      const link = isShell()
+        ? (await loadPlatform()).deepLinks.urlFor(window.location.pathname, [...new URLSearchParams(window.location.search)])
+        : window.location.href;
+      await navigator.clipboard.writeText(link);
       toast({ tone: "success", title: "Link copied" });
     } catch {
       toast({ tone: "danger", title: "Couldn't copy the link" });
