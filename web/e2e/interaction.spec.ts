@@ -257,9 +257,12 @@ test.describe("touch", () => {
 
     const moved = column(page, "2026-03-05").locator(`[data-event-id="${id}"]`);
     const box = (await moved.boundingBox())!;
-    await touch("touchStart", { x: box.x + 10, y: box.y + 10 });
-    await touch("touchEnd");
-    await expect(page).toHaveURL(new RegExp(`[?&]e=${id}`));
+    // The click that follows a drag's release is swallowed for a moment; a tap after it opens.
+    await expect(async () => {
+      await touch("touchStart", { x: box.x + 10, y: box.y + 10 });
+      await touch("touchEnd");
+      await expect(page).toHaveURL(new RegExp(`[?&]e=${id}`), { timeout: 1_000 });
+    }).toPass({ timeout: 10_000 });
   });
 });
 
@@ -279,7 +282,13 @@ test.describe("the month grid", () => {
     const b = (await cell("2026-03-19").boundingBox())!;
     await drag(page, { x: a.x + a.width / 2, y: a.y + a.height - 6 }, { x: b.x + b.width / 2, y: b.y + b.height - 6 });
     await expect(announced(page)).toHaveText("New event, All day, Tuesday, March 17 to Thursday, March 19");
-    await page.mouse.click(b.x + b.width / 2, b.y + b.height - 6);
+    // The draft opens in the event panel, which narrows the grid; discarding it gives the room back.
+    const panel = page.getByRole("complementary", { name: "New event" });
+    await expect(panel.getByRole("textbox", { name: "Title" })).toBeVisible();
+    await panel.getByRole("button", { name: "Discard new event" }).click();
+    await expect(panel).toBeHidden();
+    const c = (await cell("2026-03-19").boundingBox())!;
+    await page.mouse.click(c.x + c.width / 2, c.y + c.height - 6);
     await expect(announced(page)).toHaveText("New event, All day, Thursday, March 19");
   });
 
