@@ -71,7 +71,9 @@ class ShellRoutesTest(unittest.TestCase):
 
         shell.switch_to("quickadd")
         wait_for(lambda: shell.execute("return location.pathname") == "/quick-add", what="the quick-add route")
-        wait_for(lambda: shell.execute("return !!document.querySelector('[data-testid=quick-add]')"), what="the quick-add frame")
+        # Signed out, the window asks its visitor to sign in in the main window.
+        wait_for(lambda: shell.execute("return document.querySelector('[data-testid=quick-add-window]')?.textContent")
+                 == "Sign in to Pellory to add events.", what="the quick-add window's signed-out text")
 
 
 if __name__ == "__main__":
