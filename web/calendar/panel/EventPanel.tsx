@@ -22,7 +22,8 @@ export function useOpenEventId(): string | null {
 /** True while a draft is open or an event is shown. */
 export function useEventPanelOpen(): boolean {
   const drafting = useComposer((s) => s.draft !== null);
-  return drafting || useOpenEventId() !== null;
+  const openId = useOpenEventId();
+  return drafting || openId !== null;
 }
 
 /** Closing leaves edit mode and takes the event out of the address. */
