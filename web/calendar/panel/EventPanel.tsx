@@ -4,7 +4,6 @@ import { useRouterState } from "@tanstack/react-router";
 import type { CalendarItem, EventView } from "@pellory/contract";
 import { httpStatusOf, useEventView } from "../../data/api";
 import { isShell, loadPlatform } from "../../host";
-import { toast } from "../../design/toast";
 import type { PaletteHue } from "../../design/tokens/palette";
 import { Button, IconButton, Menu, MenuItem, MenuTrigger } from "../../design/ui";
 import { classNames } from "../../design/ui/classes";
@@ -12,6 +11,7 @@ import { useConflicts, useEventActions } from "../actions";
 import { useComposer, type ComposerDraft } from "../composer";
 import { EventForm, NewEventPanel, formFromEvent, useEditingEvent, type EventFormData } from "../form";
 import { useSearchPatch } from "../time/navigation";
+import { copyToClipboard } from "./copy";
 import { EventDetails } from "./EventDetails";
 
 /** The instance open in the panel (the `e` search parameter), or null. */
@@ -159,18 +159,15 @@ function ExistingEventPanel({ instanceId, principalId, principalName, userId, ca
   const remove = async () => {
     if (await deleteEvent(event)) close();
   };
-  const copyLink = async () => {
-    try {
-      // In the shell the page's own address is internal; the link to share is the program's scheme.
-      const link = isShell()
-        ? (await loadPlatform()).deepLinks.urlFor(window.location.pathname, [...new URLSearchParams(window.location.search)])
-        : window.location.href;
-      await navigator.clipboard.writeText(link);
-      toast({ tone: "success", title: "Link copied" });
-    } catch {
-      toast({ tone: "danger", title: "Couldn't copy the link" });
-    }
-  };
+  // In the shell the page's own address is internal; the link to share is the program's scheme.
+  const copyLink = () =>
+    copyToClipboard(
+      isShell()
+        ? loadPlatform().then((p) => p.deepLinks.urlFor(window.location.pathname, [...new URLSearchParams(window.location.search)]))
+        : window.location.href,
+      { tone: "success", title: "Link copied" },
+      "Couldn't copy the link",
+    );
 
   return (
     <>

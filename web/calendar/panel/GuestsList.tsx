@@ -1,11 +1,11 @@
 import { Check, Copy, Users } from "lucide-react";
 import { personHue } from "@pellory/contract";
 import { mailtoUrl } from "../../design/links";
-import { toast } from "../../design/toast";
 import { nearestPaletteHue } from "../../design/tokens/colour";
 import { Avatar, Badge, IconButton } from "../../design/ui";
 import { classNames } from "../../design/ui/classes";
 import { SafeLink } from "../../host";
+import { copyToClipboard } from "./copy";
 import { guestSummary, responseLabels, type GuestView } from "./model";
 
 const responseTone: Record<GuestView["response"], string> = {
@@ -53,13 +53,8 @@ function Badges({ guest }: { guest: GuestView }) {
   );
 }
 
-async function copyAddress(email: string) {
-  try {
-    await navigator.clipboard.writeText(email);
-    toast({ tone: "success", title: "E-mail address copied", description: email });
-  } catch {
-    toast({ tone: "danger", title: "Couldn't copy the address" });
-  }
+function copyAddress(email: string) {
+  return copyToClipboard(email, { tone: "success", title: "E-mail address copied", description: email }, "Couldn't copy the address");
 }
 
 /** The guests of an event with their answers; nothing when there are none. */

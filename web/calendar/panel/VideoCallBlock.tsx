@@ -2,11 +2,11 @@ import { Fragment, useEffect, useState } from "react";
 import { Copy, Video } from "lucide-react";
 import { conferenceProviderNames, type ConferenceLink } from "@pellory/contract";
 import { shortenUrl } from "../../design/links";
-import { toast } from "../../design/toast";
 import { IconButton, buttonClassName } from "../../design/ui";
 import { classNames } from "../../design/ui/classes";
 import { SafeLink } from "../../host";
 import { joinLabel, joinPhase } from "../views/JoinButton";
+import { copyToClipboard } from "./copy";
 import { callStatusText } from "./videoCall";
 
 export interface VideoCallBlockProps {
@@ -35,14 +35,7 @@ export function VideoCallBlock({ link, startMs, endMs, allDay, cancelled, timeOf
     genericProviders.has(link.provider) ? null : conferenceProviderNames[link.provider],
   ].filter((p): p is string => Boolean(p));
 
-  const copy = async () => {
-    try {
-      await navigator.clipboard.writeText(link.url);
-      toast({ tone: "success", title: "Meeting link copied" });
-    } catch {
-      toast({ tone: "danger", title: "Couldn't copy the link" });
-    }
-  };
+  const copy = () => copyToClipboard(link.url, { tone: "success", title: "Meeting link copied" }, "Couldn't copy the link");
 
   return (
     <section aria-label="Video call" className="flex flex-col gap-2 rounded-card border border-border p-3">

@@ -3,4 +3,4 @@ export { EventDetails, type EventDetailsProps } from "./EventDetails";
 export { GuestsList } from "./GuestsList";
 export { VideoCallBlock, type VideoCallBlockProps } from "./VideoCallBlock";
 export { actionBlockedReason, eventStatusLine, guestSummary, guestsWithOrganizer, responseLabels, type GuestView } from "./model";
-export { callStatusText, effectiveEnd } from "./videoCall";
+export { callStatusText } from "./videoCall";

@@ -1,9 +1,4 @@
-import type { JoinPhase } from "../views/JoinButton";
-
-/** A meeting lasts at least a minute. */
-export function effectiveEnd(startMs: number, endMs: number): number {
-  return Math.max(endMs, startMs + 60_000);
-}
+import { effectiveEnd, type JoinPhase } from "../views/JoinButton";
 
 /** What the video-call block says about the meeting's phase; null before it is near. */
 export function callStatusText(phase: JoinPhase, nowMs: number, startMs: number, endMs: number, timeOfDay: (ms: number) => string): string | null {

@@ -10,17 +10,20 @@ export type JoinPhase = "upcoming" | "soon" | "live" | "ended";
 
 const SOON_MS = 600_000;
 
+/** A meeting lasts at least a minute. */
+export function effectiveEnd(startMs: number, endMs: number): number {
+  return Math.max(endMs, startMs + 60_000);
+}
+
 export function joinPhase(nowMs: number, startMs: number, endMs: number): JoinPhase {
-  const effectiveEnd = Math.max(endMs, startMs + 60_000);
-  if (nowMs >= effectiveEnd) return "ended";
+  if (nowMs >= effectiveEnd(startMs, endMs)) return "ended";
   if (nowMs >= startMs) return "live";
   if (nowMs >= startMs - SOON_MS) return "soon";
   return "upcoming";
 }
 
 function nextBoundary(nowMs: number, startMs: number, endMs: number): number | null {
-  const effectiveEnd = Math.max(endMs, startMs + 60_000);
-  const next = [startMs - SOON_MS, startMs, effectiveEnd].find((t) => t > nowMs);
+  const next = [startMs - SOON_MS, startMs, effectiveEnd(startMs, endMs)].find((t) => t > nowMs);
   return next ?? null;
 }
 
