@@ -412,7 +412,7 @@ export const InviteInput = z.object({
 export type InviteInput = z.infer<typeof InviteInput>;
 
 /** Accepting or declining an invitation. */
-export const InvitationTokenInput = z.object({ token: z.string().min(1) });
+export const InvitationTokenInput = z.object({ token: z.string().min(1).max(512) });
 export type InvitationTokenInput = z.infer<typeof InvitationTokenInput>;
 
 /** Resend, suspend, resume, revoke and leave. */

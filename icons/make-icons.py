@@ -56,7 +56,14 @@ def colour_at(u, v):
     return None
 
 
-def render(size, samples=4):
+def maskable_at(u, v):
+    """The icon within the central 80 % safe zone of a square filled edge to edge."""
+    c = colour_at((u - 0.1) / 0.8, (v - 0.1) / 0.8)
+    return c if c is not None and len(c) == 3 else HEADER
+
+
+def render(size, samples=4, shape=None):
+    shape = shape or colour_at
     rows = []
     for y in range(size):
         row = bytearray()
@@ -64,7 +71,7 @@ def render(size, samples=4):
             r = g = b = a = 0.0
             for sy in range(samples):
                 for sx in range(samples):
-                    c = colour_at((x + (sx + 0.5) / samples) / size, (y + (sy + 0.5) / samples) / size)
+                    c = shape((x + (sx + 0.5) / samples) / size, (y + (sy + 0.5) / samples) / size)
                     if c is None:
                         continue
                     alpha = (c[3] if len(c) == 4 else 255) / 255.0
@@ -81,8 +88,8 @@ def render(size, samples=4):
     return rows
 
 
-def png(size):
-    rows = render(size)
+def png(size, shape=None):
+    rows = render(size, 4 if size <= 256 else 2, shape)
     raw = b"".join(b"\x00" + row for row in rows)
 
     def chunk(kind, data):
@@ -117,10 +124,24 @@ def main():
         "icon.ico": ico([(s, sizes[s]) for s in (16, 32, 48, 256)]),
         "icon.icns": icns([(b"ic07", sizes[128]), (b"ic08", sizes[256])]),
     }
-    for name, data in outputs.items():
-        with open(os.path.join(HERE, name), "wb") as f:
-            f.write(data)
-        print(f"icons/{name}: {len(data)} bytes")
+    # The browser version's icons, served from the web build's public folder.
+    web = {
+        "favicon.ico": ico([(s, sizes[s]) for s in (16, 32, 48)]),
+        "icons/favicon-32.png": sizes[32],
+        "icons/favicon-48.png": sizes[48],
+        "icons/apple-touch-icon.png": png(180),
+        "icons/icon-192.png": png(192),
+        "icons/icon-512.png": png(512),
+        "icons/maskable-512.png": png(512, maskable_at),
+    }
+    public = os.path.join(HERE, "..", "web", "public")
+    for folder, files in ((HERE, outputs), (public, web)):
+        for name, data in files.items():
+            path = os.path.join(folder, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            print(f"{os.path.relpath(path, os.path.join(HERE, '..'))}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

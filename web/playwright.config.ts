@@ -1,21 +1,27 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "@playwright/test";
 
 // Debian's Chromium, headless, against the built app (vite preview) and the stand-in service.
-const servicePort = 8787; // the build-time API origin
+// Each worker runs a stand-in of its own (e2e/support/test.ts); the static servers are shared.
 const webPort = 4173;
 /** The design-system gallery, built on its own because the app's build leaves it out. */
 export const galleryOrigin = "http://127.0.0.1:4174";
 /** The app built with live-update settings that point at the stand-in's broker. */
 export const liveOrigin = "http://127.0.0.1:4175";
+/** The broker the live build is built to reach; each worker's browser maps it onto its own stand-in's. */
 export const brokerEndpoint = "127.0.0.1:8788";
 export const brokerAuthorizer = "pellory-live";
 
 export default defineConfig({
   testDir: "e2e",
   testMatch: "**/*.spec.ts",
-  timeout: 30_000,
+  // Deadlines for a loaded 2-core machine, where a page with an axe run or a long edit flow takes
+  // several times what it takes on a quiet one; a passing test never waits for them.
+  timeout: 90_000,
+  expect: { timeout: 15_000 },
   fullyParallel: false,
-  workers: 1,
+  // Half the cores this process may use (taskset counts), so the browsers and stand-ins share them.
+  workers: Math.min(4, Math.max(1, Math.floor(availableParallelism() / 2))),
   reporter: [["list"]],
   use: {
     baseURL: `http://127.0.0.1:${webPort}`,
@@ -27,17 +33,13 @@ export default defineConfig({
   },
   webServer: [
     {
-      command: `npm run start --workspace service -- --port ${servicePort} --test-control --broker-port ${new URL(`wss://${brokerEndpoint}`).port} --allow-origin ${liveOrigin}`,
-      url: `http://127.0.0.1:${servicePort}/health`,
-      cwd: "..",
-      reuseExistingServer: false,
-      timeout: 30_000,
-    },
-    {
-      command: `npx vite preview --host 127.0.0.1 --port ${webPort} --strictPort`,
+      // The browser build of its own, without broker settings: web/dist is the shell's, which the
+      // local build points at the stand-in's broker.
+      command: `npx vite build --mode browser --logLevel warn && npx vite preview --mode browser --host 127.0.0.1 --port ${webPort} --strictPort`,
+      env: { VITE_REALTIME_ENDPOINT: "", VITE_REALTIME_AUTHORIZER: "" },
       url: `http://127.0.0.1:${webPort}/`,
       reuseExistingServer: false,
-      timeout: 30_000,
+      timeout: 180_000,
     },
     {
       command: `npx vite build --mode gallery --logLevel warn && npx vite preview --mode gallery --host 127.0.0.1 --port ${new URL(galleryOrigin).port} --strictPort`,

@@ -2,6 +2,7 @@ import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { serviceWorkerPlugin } from "./build/serviceWorker";
 
 // The API origin is one build setting shared with the shell's connect-src.
 const apiBaseUrl = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
@@ -10,7 +11,8 @@ const page = (path: string): string => fileURLToPath(new URL(path, import.meta.u
 
 // `--mode gallery` builds only the design-system gallery, into its own folder, for its browser test.
 export default defineConfig(({ mode }) => ({
-  plugins: [react(), tailwindcss()],
+  // The gallery is no app: it gets no worker.
+  plugins: [react(), tailwindcss(), serviceWorkerPlugin(mode !== "gallery")],
   define: {
     "import.meta.env.PELLORY_API_BASE_URL": JSON.stringify(apiBaseUrl),
     // The service's API base is derived here only, so it cannot drift from connect-src.
@@ -18,8 +20,9 @@ export default defineConfig(({ mode }) => ({
     "import.meta.env.VITE_BACKEND": JSON.stringify("api"),
   },
   build: {
-    // `--mode live` is the app built for the live-update browser test, with the broker settings it is given.
-    outDir: mode === "gallery" ? "dist-gallery" : mode === "live" ? "dist-live" : "dist",
+    // `--mode live` is the app built for the live-update browser test, with the broker settings it is
+    // given; `--mode browser` the one the other browser tests use, built without them.
+    outDir: mode === "gallery" ? "dist-gallery" : mode === "live" ? "dist-live" : mode === "browser" ? "dist-browser" : "dist",
     emptyOutDir: true,
     target: "es2022",
     rolldownOptions: {

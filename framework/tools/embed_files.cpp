@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> only;
   for (int i = 4; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--store") store = true;
-    else if (option.starts_with("--only=")) only.push_back(option.substr(7));
+    if (option == "--store")
+      store = true;
+    else if (option.starts_with("--only="))
+      only.push_back(option.substr(7));
     else {
       std::cerr << "embed_files: unknown option " << option << "\n";
       return 2;
@@ -119,8 +121,10 @@ int main(int argc, char** argv) {
   src << "};\n}  // namespace\n\n";
   if (!ns.empty()) src << "namespace " << ns << " {\n";
   src << "framework::AssetTable " << name << "() {\n";
-  if (entries.empty()) src << "  return framework::AssetTable();\n";
-  else src << "  return framework::AssetTable(files);\n";
+  if (entries.empty())
+    src << "  return framework::AssetTable();\n";
+  else
+    src << "  return framework::AssetTable(files);\n";
   src << "}\n";
   if (!ns.empty()) src << "}  // namespace " << ns << "\n";
 

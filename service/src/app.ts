@@ -6,6 +6,7 @@ import { dateInZone } from "./lib/time";
 import { Store, type Collection, type DataLocation } from "./store/database";
 import { SEED_ZONE, seed } from "./store/seed";
 import { emptyState, type State } from "./store/state";
+import { TrackedMap, TrackedSet } from "./store/tracked";
 import { LiveHub } from "./live";
 import { Faults } from "./testControl/faults";
 import { Recorder } from "./testControl/recorder";
@@ -30,6 +31,11 @@ export interface StandInOptions {
   reset?: boolean;
   /** The live-update broker: its port (0 picks a free one), stage and authorizer name; absent: none runs. */
   broker?: { port: number; stage?: string; authorizer?: string };
+  /** The origin clients reach it on, when a port mapping puts that elsewhere than where it listens;
+   * the addresses it hands out (links, downloads, consent pages) use it. Absent: where it listens. */
+  publicOrigin?: string;
+  /** Every save also compares the whole store and fails on a change that was not reported (the service tests). */
+  checkSaves?: boolean;
 }
 
 export const defaultOptions: StandInOptions = {
@@ -55,6 +61,8 @@ export class StandIn {
   clockOffsetMs = 0;
   /** Sessions older than this must sign in again before deleting the account. */
   deletionReauthAfterMs = 24 * 3_600_000;
+  /** How long an account export takes to prepare (queued for the first third); tests lengthen it and move the clock. */
+  exportPreparationMs = 3000;
   /** Users with a review code instead of e-mailed links: e-mail to code. */
   readonly reviewCodes = new Map<string, string>([["review@pellory.test", "424242"]]);
   pushKeys = makePushKeys();
@@ -73,6 +81,7 @@ export class StandIn {
 
   constructor(readonly options: StandInOptions) {
     this.store = Store.open(options.data, this.collections(), { reset: options.reset });
+    this.store.checkChanges = options.checkSaves ?? false;
     if (this.store.fresh) {
       this.reset();
       this.store.save();
@@ -97,6 +106,13 @@ export class StandIn {
     return this.options.today ?? dateInZone(this.now(), SEED_ZONE);
   }
 
+  /** The day the data was last seeded around (a reset may name one), else today. */
+  seedDay(): string {
+    return this.seededOn ?? this.today();
+  }
+
+  private seededOn: string | undefined;
+
   reset(today?: string): void {
     this.state = emptyState();
     this.sessions.clear();
@@ -111,6 +127,8 @@ export class StandIn {
     this.socialFlows.clear();
     this.exportDownloads.clear();
     this.clockOffsetMs = 0;
+    this.exportPreparationMs = 3000;
+    this.seededOn = today;
     seed(this.state, today ?? this.today(), this.now());
   }
 
@@ -122,25 +140,56 @@ export class StandIn {
       restore: (rows) => { const m = get(); m.clear(); for (const [k, v] of rows) m.set(k, v as V); },
     });
     // Lists keep their order in the key: the audit chain and the outbox are read in order.
+    const indexKey = (i: number) => String(i).padStart(9, "0");
     const list = <V>(table: string, get: () => V[]): Collection => ({
       table,
-      entries: () => get().map((v, i) => [String(i).padStart(9, "0"), v] as const),
+      entries: () => get().map((v, i) => [indexKey(i), v] as const),
       restore: (rows) => { const l = get(); l.length = 0; l.push(...rows.map(([, v]) => v as V)); },
     });
+    // The records that grow with every write report what changed, so a save writes only those.
+    // A map put in place of the one last saved (a reset) is compared whole once.
+    const tracked = <V>(table: string, get: () => Map<string, V>): Collection => {
+      let settledOn: Map<string, V> | null = null;
+      return {
+        ...map(table, get),
+        changes: () => { const m = get(); return m instanceof TrackedMap && m === settledOn ? m.changes() : null; },
+        settle: () => { const m = get(); if (m instanceof TrackedMap) m.settle(); settledOn = m; },
+      };
+    };
+    // A list only ever appended to (the audit chain): what lies past the saved length is new.
+    const appended = <V>(table: string, get: () => V[]): Collection => {
+      let settledOn: V[] | null = null;
+      let settledLength = 0;
+      let last: V | undefined;
+      return {
+        ...list(table, get),
+        changes: () => {
+          const l = get();
+          if (l !== settledOn || l.length < settledLength || l[settledLength - 1] !== last) return null;
+          return l.slice(settledLength).map((v, i) => [indexKey(settledLength + i), v] as const);
+        },
+        settle: () => { const l = get(); settledOn = l; settledLength = l.length; last = l[l.length - 1]; },
+      };
+    };
     const st = () => this.state;
     return [
       map("users", () => st().users), map("connections", () => st().connections), map("calendars", () => st().calendars),
-      map("calendar_sets", () => st().sets), map("events", () => st().events), map("delegations", () => st().delegations),
+      map("calendar_sets", () => st().sets), tracked("events", () => st().events), map("delegations", () => st().delegations),
       map("grants", () => st().grants), map("proposals", () => st().proposals), map("notifications", () => st().notifications),
-      map("notification_prefs", () => st().prefs), map("push_subscriptions", () => st().push), map("write_results", () => st().writes),
+      map("notification_prefs", () => st().prefs), map("push_subscriptions", () => st().push), tracked("write_results", () => st().writes),
       map("invitations", () => st().invitations), map("pending_deletions", () => st().deletions),
-      map("suspensions", () => st().suspensions), map("undo_log", () => st().undoLog),
-      list("audit_events", () => st().audit), list("account_exports", () => st().exports), list("outbox", () => st().outbox),
-      {
-        table: "undone_changes",
-        entries: () => [...st().undone].map((id) => [id, true] as const),
-        restore: (rows) => { st().undone.clear(); for (const [id] of rows) st().undone.add(id); },
-      },
+      map("suspensions", () => st().suspensions), tracked("undo_log", () => st().undoLog),
+      appended("audit_events", () => st().audit), list("account_exports", () => st().exports), list("outbox", () => st().outbox),
+      (() => {
+        let settledOn: Set<string> | null = null;
+        return {
+          table: "undone_changes",
+          entries: () => [...st().undone].map((id) => [id, true] as const),
+          restore: (rows) => { st().undone.clear(); for (const [id] of rows) st().undone.add(id); },
+          changes: () => { const u = st().undone; return u instanceof TrackedSet && u === settledOn ? u.changes() : null; },
+          settle: () => { const u = st().undone; if (u instanceof TrackedSet) u.settle(); settledOn = u; },
+        } satisfies Collection;
+      })(),
       map("sessions", () => this.sessions.byDigest), map("desktop_codes", () => this.desktopCodes.pending),
       map("magic_links", () => this.magicLinks.pending), map("spent_magic_links", () => this.magicLinks.spent),
       list("sent_mail", () => this.magicLinks.mailbox), map("connect_starts", () => this.connectStarts),

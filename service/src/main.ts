@@ -4,13 +4,18 @@ import { parseArgs } from "node:util";
 import { defaultOptions } from "./app";
 import { DATA_FILE, DataFileError, type DataLocation } from "./store/database";
 import { isCalendarDate } from "./lib/time";
+import { isBareOrigin } from "./lib/origin";
+import { writeCertificateFile } from "./live";
 import { ListenError, startStandIn } from "./server";
 
 const usage = `usage: npm run start --workspace service -- [--port N] [--test-control] [--today YYYY-MM-DD]
   [--data DIR | --memory] [--reset] [--allow-origin ORIGIN]... [--app-scheme SCHEME]... [--web-origin ORIGIN] [--broker-port N]
+  [--broker-certificate FILE] [--public-origin ORIGIN]
   Records are kept in DIR (default $XDG_DATA_HOME/pellory-stand-in; in memory with --test-control
   unless --data is given); --reset throws them away and seeds again. --broker-port runs the live-update
-  broker (MQTT over secure WebSocket, a certificate made at start) on that port (0: a free one).`;
+  broker (MQTT over secure WebSocket, a certificate made at start) on that port (0: a free one);
+  --broker-certificate writes that certificate (PEM, without its key) to FILE for clients to trust.
+  --public-origin is where clients reach it when a port mapping puts that elsewhere; the links it hands out use it.`;
 
 function fail(message: string): never {
   console.error(`stand-in: ${message}\n${usage}`);
@@ -31,6 +36,8 @@ try {
       memory: { type: "boolean", default: false },
       reset: { type: "boolean", default: false },
       "broker-port": { type: "string" },
+      "broker-certificate": { type: "string" },
+      "public-origin": { type: "string" },
       help: { type: "boolean", default: false },
     },
     strict: true,
@@ -43,6 +50,11 @@ const port = Number(values.port);
 if (!Number.isInteger(port) || port < 0 || port > 65535) fail(`bad --port ${values.port}`);
 const brokerPort = values["broker-port"] === undefined ? null : Number(values["broker-port"]);
 if (brokerPort !== null && (!Number.isInteger(brokerPort) || brokerPort < 0 || brokerPort > 65535)) fail(`bad --broker-port ${values["broker-port"]}`);
+const brokerCertificate = values["broker-certificate"];
+if (brokerCertificate !== undefined && brokerPort === null) fail("--broker-certificate needs --broker-port");
+if (brokerCertificate !== undefined && brokerCertificate.trim() === "") fail("--broker-certificate needs a file");
+const publicOrigin = values["public-origin"];
+if (publicOrigin !== undefined && !isBareOrigin(publicOrigin)) fail(`bad --public-origin ${publicOrigin} (an http or https origin, no path)`);
 if (values.today !== undefined && !isCalendarDate(values.today)) fail(`bad --today ${values.today}`);
 
 if (values.memory && values.data !== undefined) fail("--data and --memory exclude each other");
@@ -69,6 +81,7 @@ const running = await startStandIn({
   data,
   reset: values.reset,
   ...(brokerPort !== null ? { broker: { port: brokerPort } } : {}),
+  ...(publicOrigin !== undefined ? { publicOrigin } : {}),
 }).catch((e: unknown) => {
   if (e instanceof ListenError) return fail(`could not listen on 127.0.0.1:${port}: ${e.message}`);
   // A data file it cannot use, or a folder it cannot write: one line that says which and what to do.
@@ -76,8 +89,21 @@ const running = await startStandIn({
   process.exit(1);
 });
 
+if (brokerCertificate !== undefined && running.broker) {
+  try {
+    writeCertificateFile(resolve(brokerCertificate), running.broker.ca);
+  } catch (e) {
+    console.error(`stand-in: could not write the broker certificate to ${resolve(brokerCertificate)}: ${(e as Error).message}`);
+    await running.close();
+    process.exit(1);
+  }
+}
+
 const where = data.kind === "memory" ? "data in memory" : `data in ${join(data.dir, DATA_FILE)}${running.app.store.fresh ? " (seeded now)" : ""}`;
-if (running.broker) console.log(`live broker listening on wss://${running.broker.endpoint}/mqtt (authorizer ${running.broker.authorizer}, stage ${running.broker.stage})`);
+if (running.broker) {
+  const written = brokerCertificate === undefined ? "" : `; its certificate in ${resolve(brokerCertificate)}`;
+  console.log(`live broker listening on wss://${running.broker.endpoint}/mqtt (authorizer ${running.broker.authorizer}, stage ${running.broker.stage})${written}`);
+}
 console.log(`stand-in service listening on ${running.url}${values["test-control"] ? " (test control on)" : ""}; ${where}; signed-in user alex@pellory.test`);
 
 let stopping = false;

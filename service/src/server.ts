@@ -11,6 +11,7 @@ import { bearerDigest } from "./testControl/recorder";
 import { handleTestControl } from "./testControl/routes";
 import { handleLiveTestControl, startBroker, type RunningBroker } from "./live";
 import { FAULT_CODES, TakenFaults } from "./testControl/faults";
+import { settleAccounts } from "./account/routes";
 import { appRouter } from "./trpc/router";
 import type { Context } from "./trpc/init";
 
@@ -122,6 +123,8 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
       return;
     }
     if (url.pathname === "/health") return sendJson(res, 200, { ok: true });
+    // Test control too: a test sign-in after the clock passed a deletion's date must find it carried out, not cancel it.
+    settleAccounts(app);
     if (url.pathname.startsWith("/__test/")) {
       if (!options.testControl) throw new HttpError(404, "not_found", "Not found.");
       if (await handleLiveTestControl(app, req, res, url.pathname)) return;
@@ -164,6 +167,11 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
       if (fault.delayMs) await sleep(fault.delayMs);
       if (fault.kill) process.kill(process.pid, "SIGKILL");
       if (fault.drop) { req.socket.destroy(); return; }
+      if (fault.code && fault.plainText) {
+        res.writeHead(FAULT_CODES[fault.code], { "content-type": "text/plain; charset=utf-8" });
+        res.end(`${fault.code}: the service is not answering properly.`);
+        return;
+      }
       if (fault.code) throw new HttpError(FAULT_CODES[fault.code], fault.code.toLowerCase(), fault.message ?? `injected ${fault.code}`);
     }
     if (path.startsWith("/auth/") && (await handleAuth(app, req, res, path, url))) return;
@@ -194,7 +202,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
   });
   const port = (server.address() as AddressInfo).port;
   const url = `http://127.0.0.1:${port}`;
-  app.baseUrl = url;
+  app.baseUrl = options.publicOrigin ?? url;
   const broker = options.broker
     ? await startBroker({ port: options.broker.port, stage: options.broker.stage ?? "dev", authorizer: options.broker.authorizer ?? "pellory-live", tokens: app.live.tokens, now: () => app.now() })
       .catch((e: unknown) => { server.close(); app.store.close(); throw new ListenError(`live broker: ${(e as Error).message}`); })

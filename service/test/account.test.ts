@@ -1,13 +1,18 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { RunningStandIn } from "../src/server";
+import { strFromU8, unzipSync } from "fflate";
 import { control, data, mutate, query, start, tokenFor } from "./harness";
+import { SEED_INVITATION_TOKEN } from "../src/store/seed";
 
+const PREPARED = 600_000;
 let svc: RunningStandIn;
 let token: string;
 beforeAll(async () => { svc = await start(); });
 afterAll(async () => { await svc.close(); });
 beforeEach(async () => {
   await control(svc.url, "reset", {});
+  // Exports are prepared by the service clock alone, which the tests move, so load cannot ripen them early.
+  await control(svc.url, "settings", { exportPreparationMs: PREPARED });
   token = await tokenFor(svc.url);
 });
 
@@ -26,14 +31,33 @@ describe("account API", () => {
     const first = (await (await api("/exports", { method: "POST", body: "{}" })).json()).export;
     expect(first.state).toBe("queued");
     expect((await api(`/exports/${first.id}/download`, { method: "POST", body: "{}" })).status).toBe(409);
-    await control(svc.url, "clock", { advanceMs: 4000 });
+    await control(svc.url, "clock", { advanceMs: PREPARED + 1000 });
     const list = (await (await api("/exports")).json()).exports;
     expect(list[0]).toMatchObject({ id: first.id, state: "ready" });
     expect(list[0].sizeBytes).toBeGreaterThan(0);
     const { url } = await (await api(`/exports/${encodeURIComponent(first.id)}/download`, { method: "POST", body: "{}" })).json();
-    const file = await (await fetch(url)).json();
-    expect(file.profile.email).toBe("alex@pellory.test");
-    expect(JSON.stringify(file)).not.toContain("googleapis.com/auth"); // scopes stay out
+    const res = await fetch(url);
+    expect(res.headers.get("content-type")).toBe("application/zip");
+    const files = unzipSync(new Uint8Array(await res.arrayBuffer()));
+    const read = (name: string) => strFromU8(files[name]!);
+    expect(JSON.parse(read("profile.json")).email).toBe("alex@pellory.test");
+    const names = Object.keys(files);
+    expect(names).toEqual(expect.arrayContaining(["settings.json", "connections.json", "people.json", "proposals.json", "activity.json"]));
+    const icsFiles = names.filter((n) => n.endsWith(".ics"));
+    expect(icsFiles).toHaveLength(6);
+    expect(names.filter((n) => /^calendars\/.+\.json$/.test(n))).toHaveLength(6);
+    for (const n of icsFiles) {
+      const text = read(n);
+      expect(text.startsWith("BEGIN:VCALENDAR\r\n")).toBe(true);
+      expect(text.trimEnd().endsWith("END:VCALENDAR")).toBe(true);
+      expect(text.split("BEGIN:VEVENT").length).toBe(text.split("END:VEVENT").length);
+      for (const line of text.split("\r\n")) expect(Buffer.byteLength(line)).toBeLessThanOrEqual(75);
+    }
+    const everything = names.map(read).join("\n");
+    expect(everything).not.toContain("googleapis.com/auth"); // scopes stay out
+    expect(everything).not.toContain(token);
+    expect(everything).not.toMatch(/"(prevHash|hash|scopes|tokenHash|digest)"/);
+    expect(everything).not.toMatch(/\b[0-9a-f]{64}\b/); // no SHA-256 digest of any kind
 
     await api("/exports", { method: "POST", body: "{}" });
     await api("/exports", { method: "POST", body: "{}" });
@@ -110,13 +134,12 @@ describe("provider connect", () => {
 describe("delegation lifecycle", () => {
   it("invites, accepts with the token, and leaves", async () => {
     const priya = await tokenFor(svc.url, "priya@example.com");
-    const { invitations } = await control(svc.url, "invitations", undefined, "GET");
-    const inv = invitations.find((i: any) => i.email === "priya@example.com");
+    const inv = { token: SEED_INVITATION_TOKEN };
     const accepted = data(await mutate(svc.url, "delegations.accept", { token: inv.token }, priya));
     expect(accepted.status).toBe("active");
     const me = data(await query(svc.url, "auth.me", undefined, priya));
     expect(me.principals.map((p: any) => p.kind)).toEqual(["self", "delegate"]);
-    expect((await mutate(svc.url, "delegations.accept", { token: inv.token }, priya)).status).toBe(404);
+    expect((await mutate(svc.url, "delegations.accept", { token: inv.token }, priya)).status).toBe(409);
     const left = data(await mutate(svc.url, "delegations.leave", { delegationId: accepted.id }, priya));
     expect(left.status).toBe("revoked");
     expect(data(await query(svc.url, "auth.me", undefined, priya)).principals).toHaveLength(1);
@@ -124,9 +147,8 @@ describe("delegation lifecycle", () => {
 
   it("lets an invitation expire after 14 days", async () => {
     const priya = await tokenFor(svc.url, "priya@example.com");
-    const inv = (await control(svc.url, "invitations", undefined, "GET")).invitations[0];
     await control(svc.url, "clock", { advanceMs: 14 * 86_400_000 });
-    const a = await mutate(svc.url, "delegations.accept", { token: inv.token }, priya);
-    expect(a.body.error.data.denyReason).toBe("expired");
+    const a = await mutate(svc.url, "delegations.accept", { token: SEED_INVITATION_TOKEN }, priya);
+    expect(a.status).toBe(404);
   });
 });

@@ -13,11 +13,14 @@ export function tempDataDir(): { dir: string; remove(): void } {
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-/** A stand-in with test control, its store in memory or (STAND_IN_STORE=file) in a data file of its own. */
+/**
+ * A stand-in with test control, its store in memory or (STAND_IN_STORE=file) in a data file of its own.
+ * Each save also checks that every changed record was reported, so a change the store would miss fails the test.
+ */
 export async function start(overrides: Partial<StandInOptions> = {}): Promise<RunningStandIn> {
-  if (process.env.STAND_IN_STORE !== "file") return startStandIn({ port: 0, testControl: true, today: TODAY, ...overrides });
+  if (process.env.STAND_IN_STORE !== "file") return startStandIn({ port: 0, testControl: true, today: TODAY, checkSaves: true, ...overrides });
   const folder = tempDataDir();
-  const running = await startStandIn({ port: 0, testControl: true, today: TODAY, data: { kind: "dir", dir: folder.dir }, ...overrides })
+  const running = await startStandIn({ port: 0, testControl: true, today: TODAY, checkSaves: true, data: { kind: "dir", dir: folder.dir }, ...overrides })
     .catch((e: unknown) => { folder.remove(); throw e; });
   return { ...running, close: async () => { await running.close(); folder.remove(); } };
 }

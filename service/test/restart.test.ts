@@ -1,56 +1,12 @@
-import { spawn, type ChildProcess } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import Database from "better-sqlite3";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { DATA_FILE } from "../src/store/database";
-import { TODAY, control, data, mutate, query, tempDataDir, tokenFor } from "./harness";
+import { control, data, mutate, query, tokenFor } from "./harness";
+import { cleanUpProcesses, folder, launch, until, type Process } from "./processes";
 
-const SERVICE = fileURLToPath(new URL("..", import.meta.url));
-
-interface Process {
-  child: ChildProcess;
-  output(): string;
-  exited: Promise<number | null>;
-}
-
-const running = new Set<Process>();
-const folders: Array<{ remove(): void }> = [];
-afterEach(async () => {
-  for (const p of [...running]) { p.child.kill("SIGKILL"); await p.exited; }
-  running.clear();
-  for (const f of folders.splice(0)) f.remove();
-});
-
-function folder(): string {
-  const f = tempDataDir();
-  folders.push(f);
-  return f.dir;
-}
-
-/** The stand-in as a person runs it: its own process, on a data folder. */
-function launch(args: string[]): Process {
-  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", "0", "--test-control", "--today", TODAY, ...args], {
-    cwd: SERVICE, stdio: ["ignore", "pipe", "pipe"],
-  });
-  let out = "";
-  child.stdout!.on("data", (c: Buffer) => { out += c.toString(); });
-  child.stderr!.on("data", (c: Buffer) => { out += c.toString(); });
-  const p: Process = { child, output: () => out, exited: new Promise((r) => child.once("exit", (code) => { running.delete(p); r(code); })) };
-  running.add(p);
-  return p;
-}
-
-async function until<T>(what: string, probe: () => T | undefined | null | false, deadlineMs = 30_000): Promise<T> {
-  const end = Date.now() + deadlineMs;
-  for (;;) {
-    const v = probe();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
+cleanUpProcesses();
 
 async function startOn(dir: string, ...extra: string[]): Promise<{ p: Process; url: string; line: string }> {
   const p = launch(["--data", dir, ...extra]);
@@ -245,5 +201,23 @@ describe("a data file it cannot use", { timeout: 240_000 }, () => {
     expect(second.output().trim()).toMatch(/^stand-in: The data file .* is in use by another stand-in\./);
     expect((await fetch(`${first.url}/health`)).status).toBe(200);
     expect(await stop(first.p, "SIGTERM")).toBe(0);
+  });
+});
+
+describe("the public origin on the command line", { timeout: 240_000 }, () => {
+  it("refuses one that is no bare origin, with exit code 2 and before it listens", async () => {
+    const p = launch(["--public-origin", "http://127.0.0.1:8787/api\r\nx"]);
+    expect(await p.exited).toBe(2);
+    expect(p.output()).toContain("bad --public-origin");
+    expect(p.output()).not.toContain("listening on");
+  });
+
+  it("takes an origin for the addresses it hands out, and still listens where it is told", async () => {
+    const { p, url } = await startOn(folder(), "--public-origin", "http://127.0.0.1:8787");
+    expect(url).not.toBe("http://127.0.0.1:8787");
+    const token = await tokenFor(url);
+    const { authorizeUrl } = (await mutate(url, "connections.beginConnect", { provider: "google", client: "desktop" }, token)).body.result.data;
+    expect(new URL(authorizeUrl).origin).toBe("http://127.0.0.1:8787");
+    expect(await stop(p, "SIGTERM")).toBe(0);
   });
 });

@@ -111,6 +111,40 @@ describe("injected failures", () => {
     expect((await second).status).toBe(200);
   });
 
+  it("keys a fault to one principal's calls, also within one batch", async () => {
+    const { users } = await control(svc.url, "seed", undefined, "GET");
+    const jordan = await tokenFor(svc.url, "jordan@pellory.test");
+    await control(svc.url, "faults", { target: "calendars.list", code: "INTERNAL_SERVER_ERROR", principalId: users.alex.id, times: 2 });
+    expect((await query(svc.url, "calendars.list", { principalId: users.jordan.id }, jordan)).status).toBe(200);
+    expect((await query(svc.url, "calendars.list", { principalId: users.alex.id }, jordan)).status).toBe(500);
+    // Another procedure naming the same principal is not met.
+    expect((await query(svc.url, "sets.list", { principalId: users.alex.id }, jordan)).status).toBe(200);
+    const input = encodeURIComponent(JSON.stringify({ 0: { principalId: users.jordan.id }, 1: { principalId: users.alex.id } }));
+    const batch = await fetch(`${svc.url}/api/trpc/calendars.list,calendars.list?batch=1&input=${input}`, { headers: { authorization: `Bearer ${jordan}` } });
+    const [own, failed] = await batch.json();
+    expect(own.result.data.length).toBeGreaterThan(0);
+    expect(failed.error.data.code).toBe("INTERNAL_SERVER_ERROR");
+    // Used up after its two calls.
+    expect((await query(svc.url, "calendars.list", { principalId: users.alex.id }, jordan)).status).toBe(200);
+  });
+
+  it.each([
+    [{ principalId: 7 }, "principalId must be a user id"],
+    [{ principalId: "" }, "principalId must be a user id"],
+    [{ principalId: "x".repeat(201) }, "principalId must be a user id"],
+    [{ principalId: "u", drop: true }, "cannot drop, hold, kill or delay"],
+    [{ principalId: "u", delayMs: 10 }, "cannot drop, hold, kill or delay"],
+    [{ principalId: "u", target: "/realtime/token" }, "procedure faults only"],
+  ])("refuses a principal fault %j", async (fields, reason) => {
+    const res = await fetch(`${svc.url}/__test/faults`, {
+      method: "POST", headers: { "content-type": "application/json" },
+      body: JSON.stringify({ target: "calendars.list", code: "INTERNAL_SERVER_ERROR", ...fields }),
+    });
+    expect(res.status).toBe(400);
+    expect(await res.text()).toContain(reason);
+    expect((await control(svc.url, "faults", undefined, "GET")).faults).toEqual([]);
+  });
+
   it("records requests with how they authenticated, never the token itself", async () => {
     await control(svc.url, "requests", undefined, "DELETE");
     const token = await tokenFor(svc.url);

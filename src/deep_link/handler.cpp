@@ -6,11 +6,12 @@
 
 #include "framework/deep_link.hpp"
 #include "framework/log.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::deep_link {
 namespace url = framework::url;
 
-std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
+std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_targets::deep_link); }
 
 std::string program_scheme(const framework::Context& context) {
   auto schemes = framework::deep_link::configured_schemes(context);

@@ -12,6 +12,7 @@
 #include "deep_link/inbox.hpp"
 #include "framework/app.hpp"
 #include "framework/url.hpp"
+#include "names/log_targets.hpp"
 
 namespace spdlog {
 class logger;
@@ -19,7 +20,6 @@ class logger;
 
 namespace pellory::deep_link {
 
-inline constexpr char log_target[] = "pellory_desktop_lib::deep_link";
 inline constexpr char deep_link_event[] = "deep-link";
 inline constexpr char target_window[] = "main";
 

@@ -57,7 +57,8 @@ framework::Result<nlohmann::ordered_json> deep_link_ready(Inbox& inbox, std::str
   const auto records = inbox.take_when_ready(document);
   if (!records) {
     logger()->info("deep_link_ready from a page the main window no longer shows: links stay queued");
-    return framework::make_error(framework::ErrorKind::replaced, "the page that asked for its deep links has been replaced");
+    return framework::make_error(framework::ErrorKind::replaced,
+                                 "the page that asked for its deep links has been replaced");
   }
   nlohmann::ordered_json answer = nlohmann::ordered_json::array();
   for (const auto& record : *records) answer.push_back(serialize_deep_link(record));

@@ -45,11 +45,11 @@ namespace {
 Error not_our_scheme(std::string_view scheme) {
   return {framework::ErrorKind::unsupported, "not an " + std::string(scheme) + ":// link"};
 }
-Error too_long() {
-  return {framework::ErrorKind::invalid, "longer than " + std::to_string(max_link_bytes) + " bytes"};
-}
+Error too_long() { return {framework::ErrorKind::invalid, "longer than " + std::to_string(max_link_bytes) + " bytes"}; }
 Error missing(std::string_view name) { return {framework::ErrorKind::missing, "missing `" + std::string(name) + "`"}; }
-Error malformed(std::string_view name) { return {framework::ErrorKind::invalid, "malformed `" + std::string(name) + "`"}; }
+Error malformed(std::string_view name) {
+  return {framework::ErrorKind::invalid, "malformed `" + std::string(name) + "`"};
+}
 
 }  // namespace
 
@@ -117,7 +117,8 @@ std::string redact_deep_link(const url::Url& link) {
   copy.username.clear();
   copy.password.clear();
   url::FormPairs names;
-  for (auto& [name, value] : url::parse_form_urlencoded(copy.query.value_or(""))) names.emplace_back(std::move(name), "");
+  for (auto& [name, value] : url::parse_form_urlencoded(copy.query.value_or("")))
+    names.emplace_back(std::move(name), "");
   if (names.empty()) {
     copy.query.reset();
   } else {

@@ -12,9 +12,8 @@ std::string serialize_host_info(const HostInfo& info) {
 }
 
 std::string host_object_script(const HostInfo& info) {
-  return "Object.defineProperty(window, " + nlohmann::json(host_global).dump() +
-         ", { value: Object.freeze(" + serialize_host_info(info) +
-         "), enumerable: false, configurable: false, writable: false });";
+  return "Object.defineProperty(window, " + nlohmann::json(host_global).dump() + ", { value: Object.freeze(" +
+         serialize_host_info(info) + "), enumerable: false, configurable: false, writable: false });";
 }
 
 framework::Plugin host_plugin() {

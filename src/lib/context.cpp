@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 #include "lib/embedded.hpp"
 #include "lib/log.hpp"
 #include "lib/security.hpp"
@@ -30,8 +32,7 @@ std::string text_at(const nlohmann::json& object, const char* key) {
 }  // namespace
 
 framework::Result<framework::Context> context_from(const framework::AssetTable& config,
-                                                    const framework::AssetTable& icons,
-                                                    framework::AssetTable web) {
+                                                   const framework::AssetTable& icons, framework::AssetTable web) {
   auto app = read_json(config, "app.json");
   if (!app) return std::move(app).error();
   framework::Context context;
@@ -39,7 +40,8 @@ framework::Result<framework::Context> context_from(const framework::AssetTable& 
   const auto& identity = (*app)["identity"];
   context.identity = {text_at(identity, "productName"), text_at(identity, "mainBinaryName"),
                       text_at(identity, "version"), text_at(identity, "identifier")};
-  if (context.identity.identifier.empty()) return make_error(framework::ErrorKind::config, "the configuration names no identifier");
+  if (context.identity.identifier.empty())
+    return make_error(framework::ErrorKind::config, "the configuration names no identifier");
 
   for (const auto& definition : (*app)["windows"]) {
     auto window = framework::parse_window_config(definition);
@@ -60,13 +62,22 @@ framework::Result<framework::Context> context_from(const framework::AssetTable& 
 
   // The icon is the one part that may fail at run time; the program goes on without it.
   const framework::EmbeddedFile* icon = icons.find("128x128.png");
-  auto decoded = icon ? framework::decode_png(icon->data, icon->size)
-                      : framework::Result<framework::WindowIcon>(make_error(framework::ErrorKind::missing, "no 128x128.png"));
-  if (decoded) context.default_window_icon = std::move(*decoded);
-  else logger()->warn("failed to load the default window icon from the application icon resource: {}",
-                      decoded.error().message);
+  auto decoded =
+      icon ? framework::decode_png(icon->data, icon->size)
+           : framework::Result<framework::WindowIcon>(make_error(framework::ErrorKind::missing, "no 128x128.png"));
+  if (decoded)
+    context.default_window_icon = std::move(*decoded);
+  else
+    logger()->warn("failed to load the default window icon from the application icon resource: {}",
+                   decoded.error().message);
 
   if (auto secured = apply_security(context, config); !secured) return std::move(secured).error();
+#ifdef PELLORY_TEST_BUILD
+  // Test builds only: the local stand-in's live broker serves a certificate it makes at each start
+  // and writes to this file; it is accepted for the loopback address alone.
+  if (const char* file = std::getenv(test_broker_certificate_variable); file && *file)
+    context.trusted_certificates.push_back({file, "127.0.0.1"});
+#endif
   return context;
 }
 

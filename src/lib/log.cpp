@@ -1,13 +1,14 @@
 #include "lib/log.hpp"
 
 #include "framework/paths.hpp"
-#include "secrets/secrets.hpp"
+#include "names/identifier.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::lib {
 
-std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
+std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_targets::app); }
 
-std::filesystem::path log_directory() { return framework::user_state_dir(secrets::service_name) / "logs"; }
+std::filesystem::path log_directory() { return framework::user_state_dir(names::identifier) / "logs"; }
 
 framework::LogSettings log_settings() {
   framework::LogSettings settings;

@@ -7,8 +7,6 @@
 
 namespace pellory::lib {
 
-inline constexpr char log_target[] = "pellory_desktop_lib";
-
 std::shared_ptr<spdlog::logger> logger();
 
 // $XDG_STATE_HOME/com.tolvex.pellory/logs (~/.local/state/… when unset).

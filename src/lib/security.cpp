@@ -12,7 +12,8 @@ framework::Result<void> apply_security(framework::Context& context, const framew
   context.content_security_policy = std::string(generated::content_security_policy());
   context.acl = generated::acl_table();
   auto manifests = nlohmann::json::parse(generated::permission_manifests_json(), nullptr, false);
-  if (manifests.is_discarded()) return framework::make_error(framework::ErrorKind::config, "the permission manifests are not valid JSON");
+  if (manifests.is_discarded())
+    return framework::make_error(framework::ErrorKind::config, "the permission manifests are not valid JSON");
   context.permission_manifests = std::move(manifests);
   return framework::ok();
 }

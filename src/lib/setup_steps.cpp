@@ -1,16 +1,21 @@
 #include "lib/setup_steps.hpp"
 
 #include "framework/log.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::lib {
 namespace {
 
-constexpr char shell_target[] = "pellory_desktop_lib::shell";
-constexpr char updater_target[] = "pellory_desktop_lib::updater";
-constexpr char deep_link_target[] = "pellory_desktop_lib::deep_link";
+std::string scheme_failure_prefix(const std::string& scheme) {
+  return "could not register the " + scheme + ":// scheme: ";
+}
 
 SetupStep quiet(std::string name, std::function<void(SetupRun&)> body) {
-  return SetupStep{std::move(name), OnFailure::cannot_fail, spdlog::level::off, "", "",
+  return SetupStep{std::move(name),
+                   OnFailure::cannot_fail,
+                   spdlog::level::off,
+                   "",
+                   "",
                    [body = std::move(body)](SetupRun& run) -> framework::Result<void> {
                      body(run);
                      return {};
@@ -39,30 +44,36 @@ std::vector<SetupStep> setup_steps(const SetupSeams& s) {
   steps.push_back(SetupStep{"add updates item to the app menu", OnFailure::ends_setup, spdlog::level::off, "", "",
                             [s](SetupRun&) { return s.add_updates_item_to_app_menu(); }});
   steps.push_back(quiet("register updates menu listener", [s](SetupRun&) { s.register_updates_menu_listener(); }));
-  steps.push_back(SetupStep{"start automatic update checks", OnFailure::logged, spdlog::level::err, updater_target,
-                            "could not start automatic update checks: ",
-                            [s](SetupRun& run) -> framework::Result<void> {
+  steps.push_back(SetupStep{"start automatic update checks", OnFailure::logged, spdlog::level::err,
+                            log_targets::updater,
+                            "could not start automatic update checks: ", [s](SetupRun& run) -> framework::Result<void> {
                               if (run.updates_disabled_by_policy || run.package_managed) return {};
                               return s.start_update_checks();
                             }});
-  steps.push_back(quiet("read relaunch marker",
-                        [s](SetupRun& run) { run.relaunched_after_update = s.read_relaunch_marker(); }));
+  steps.push_back(
+      quiet("read relaunch marker", [s](SetupRun& run) { run.relaunched_after_update = s.read_relaunch_marker(); }));
   steps.push_back(SetupStep{"build tray", OnFailure::ends_setup, spdlog::level::off, "", "",
                             [s](SetupRun&) { return s.build_tray(); }});
   steps.push_back(quiet("mark tray shown", [s](SetupRun&) { s.mark_tray_shown(); }));
-  steps.push_back(SetupStep{"register quick-add shortcut", OnFailure::logged, spdlog::level::warn, shell_target,
-                            "could not register the Ctrl+Space quick-add shortcut: ",
-                            [s](SetupRun&) { return s.register_quick_add_shortcut(); }});
-  steps.push_back(quiet("replay launch links",
-                        [s](SetupRun& run) { s.replay_launch_links(run.relaunched_after_update); }));
-  steps.push_back(SetupStep{"register url scheme", OnFailure::logged, spdlog::level::warn, deep_link_target,
-                            "could not register the " + s.url_scheme + ":// scheme: ",
-                            [s](SetupRun& run) -> framework::Result<void> {
-                              if (!registers_url_scheme(run.bundle)) return {};
-                              return s.register_url_scheme();
+  steps.push_back(SetupStep{"register quick-add shortcut", OnFailure::logged, spdlog::level::warn, log_targets::shell,
+                            "could not register the Ctrl+Space quick-add shortcut: ", [s](SetupRun&) {
+                              return s.register_quick_add_shortcut();
                             }});
-  steps.push_back(quiet("decide launch mode",
-                        [s](SetupRun& run) { s.decide_launch_mode(run.relaunched_after_update); }));
+  steps.push_back(
+      quiet("replay launch links", [s](SetupRun& run) { s.replay_launch_links(run.relaunched_after_update); }));
+  steps.push_back(SetupStep{"register url scheme", OnFailure::logged, spdlog::level::warn, log_targets::deep_link,
+                            scheme_failure_prefix(s.url_scheme), [s](SetupRun& run) -> framework::Result<void> {
+                              if (!registers_url_scheme(run.bundle)) return {};
+                              return s.register_url_scheme([scheme = s.url_scheme](framework::Result<void> done) {
+                                auto log = framework::logger(log_targets::deep_link);
+                                if (done)
+                                  log->info("registered as the default handler of {}:// links", scheme);
+                                else
+                                  log->warn("{}{}", scheme_failure_prefix(scheme), done.error().message);
+                              });
+                            }});
+  steps.push_back(
+      quiet("decide launch mode", [s](SetupRun& run) { s.decide_launch_mode(run.relaunched_after_update); }));
   return steps;
 }
 

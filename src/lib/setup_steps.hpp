@@ -17,7 +17,7 @@ namespace pellory::lib {
 // Values that one setup run passes from step to step.
 struct SetupRun {
   shell::BundleType bundle = shell::BundleType::None;
-  bool package_managed = false;         // deb or rpm: the package manager updates this copy
+  bool package_managed = false;  // deb or rpm: the package manager updates this copy
   bool updates_disabled_by_policy = false;
   bool relaunched_after_update = false;
 };
@@ -32,8 +32,8 @@ struct SetupStep {
   std::string name;
   OnFailure on_failure = OnFailure::cannot_fail;
   spdlog::level::level_enum level = spdlog::level::warn;  // for `logged`
-  std::string log_target;                                  // for `logged`
-  std::string log_prefix;                                  // for `logged`: followed by the error
+  std::string log_target;                                 // for `logged`
+  std::string log_prefix;                                 // for `logged`: followed by the error
   std::function<framework::Result<void>(SetupRun&)> run;
 };
 
@@ -58,7 +58,9 @@ struct SetupSeams {
   // Deep links.
   std::string url_scheme;  // the program's own, from the configuration
   std::function<void(bool relaunched_after_update)> replay_launch_links;
-  std::function<framework::Result<void>()> register_url_scheme;
+  // Starts the registration; an error means it could not start. The helper it runs ends later,
+  // and `finished` gets its outcome on the main loop.
+  std::function<framework::Result<void>(std::function<void(framework::Result<void>)> finished)> register_url_scheme;
   // Launch mode.
   std::function<void(bool relaunched_after_update)> decide_launch_mode;
 };

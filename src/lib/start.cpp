@@ -18,6 +18,7 @@
 #include "shell/windows.hpp"
 #include "tray/presence.hpp"
 #include "updater/update_state.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::lib {
 namespace {
@@ -62,7 +63,7 @@ framework::Context context_on_startup_thread() {
 }  // namespace
 
 void start_shell() {
-  framework::set_framework_log_target(log_target);
+  framework::set_framework_log_target(log_targets::app);
   framework::AppBuilder builder;
   for (auto& plugin : shell_plugins()) builder.plugin(std::move(plugin));
 
@@ -80,8 +81,14 @@ void start_shell() {
   if (const char* threads = std::getenv("PELLORY_TEST_TASK_THREADS"); threads && *threads)
     builder.runtime_threads(std::strtoul(threads, nullptr, 10), 0);
 #endif
-  builder.on_page_load(shell::handle_page_load);
-  builder.on_window_event(shell::handle_window_event);
+  // The handlers get the managed state they need; the shell module does not reach into the tray's
+  // or the deep-link module's state itself.
+  builder.on_page_load([](framework::App& app, framework::Window& window, const framework::PageLoad& load) {
+    shell::handle_page_load(app.state<deep_link::Inbox>(), window, load);
+  });
+  builder.on_window_event([](framework::App& app, const framework::WindowEvent& event) {
+    shell::handle_window_event(app, event, app.state<tray::Presence>().tray_shown.load());
+  });
   builder.setup(setup_shell);
 
   auto app = builder.build(context_on_startup_thread());

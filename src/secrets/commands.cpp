@@ -76,27 +76,30 @@ void secrets_get(framework::Invoke call) {
   auto args = take_arguments(call, false);
   if (!args) return;
   std::string service(args->secrets->service);
-  run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
-             [service, key = args->key] { return to_json(read_secret_blocking(service, key)); }, call.reply);
+  run_queued(
+      *args->secrets->queue, args->key, blocking_workers(*call.app),
+      [service, key = args->key] { return to_json(read_secret_blocking(service, key)); }, call.reply);
 }
 
 void secrets_set(framework::Invoke call) {
   auto args = take_arguments(call, true);
   if (!args) return;
   std::string service(args->secrets->service);
-  run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
-             [service, key = args->key, value = std::move(args->value)] {
-               return to_json(write_secret_blocking(service, key, value));
-             },
-             call.reply);
+  run_queued(
+      *args->secrets->queue, args->key, blocking_workers(*call.app),
+      [service, key = args->key, value = std::move(args->value)] {
+        return to_json(write_secret_blocking(service, key, value));
+      },
+      call.reply);
 }
 
 void secrets_delete(framework::Invoke call) {
   auto args = take_arguments(call, false);
   if (!args) return;
   std::string service(args->secrets->service);
-  run_queued(*args->secrets->queue, args->key, blocking_workers(*call.app),
-             [service, key = args->key] { return to_json(delete_secret_blocking(service, key)); }, call.reply);
+  run_queued(
+      *args->secrets->queue, args->key, blocking_workers(*call.app),
+      [service, key = args->key] { return to_json(delete_secret_blocking(service, key)); }, call.reply);
 }
 
 framework::CommandTable commands() {

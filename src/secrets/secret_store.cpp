@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/glib_ptr.hpp"
 #include "framework/url.hpp"
+#include "names/identifier.hpp"
 
 namespace pellory::secrets {
 namespace {
@@ -15,22 +17,24 @@ namespace {
 // same service and account is the same entry.
 const SecretSchema* schema() {
   static const SecretSchema value = {
-      "com.tolvex.pellory.Secret",
+      names::secret_schema,
       SECRET_SCHEMA_DONT_MATCH_NAME,
       {
           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
       },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
   };
   return &value;
 }
-
-struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 struct HashTableUnref {
   void operator()(GHashTable* t) const { g_hash_table_unref(t); }
@@ -49,7 +53,7 @@ StoreError classify(const GError* error) {
   std::string description = error && error->message ? error->message : "unknown error";
   if (error && g_dbus_error_is_remote_error(error)) {
     // Remote errors read "GDBus.Error:org.freedesktop…: text"; keep the text.
-    ErrorPtr copy(g_error_copy(error));
+    framework::g_error_ptr copy(g_error_copy(error));
     g_dbus_error_strip_remote_error(copy.get());
     description = copy->message ? copy->message : description;
   }
@@ -112,17 +116,13 @@ Result<SecretService*> connect() {
   auto& s = store();
   std::lock_guard lock(s.mutex);
   if (s.service) return s.service;
-  GError* raw = nullptr;
-  SecretService* service =
-      secret_service_get_sync(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION), nullptr, &raw);
-  ErrorPtr error(raw);
-  if (!service || error) {
-    // No bus, no Secret Service on it, or one that cannot open a session: no usable store.
-    if (service) g_object_unref(service);
-    return Error{ErrorKind::unavailable, no_store_message};
-  }
-  s.service = service;
-  return service;
+  framework::g_error_ptr error;
+  framework::g_object_ptr<SecretService> service(secret_service_get_sync(
+      static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION), nullptr, framework::out(error)));
+  // No bus, no Secret Service on it, or one that cannot open a session: no usable store.
+  if (!service || error) return Error{ErrorKind::unavailable, no_store_message};
+  s.service = service.release();
+  return s.service;
 }
 
 struct Entry {
@@ -147,11 +147,11 @@ Result<std::optional<std::string>> read_secret_blocking(std::string_view service
   if (!opened) return std::move(opened).error();
   auto& entry = *opened;
 
-  GError* raw = nullptr;
+  framework::g_error_ptr error;
   const auto flags =
       static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-  GList* items = secret_service_search_sync(entry.service, schema(), entry.attributes.get(), flags, nullptr, &raw);
-  ErrorPtr error(raw);
+  GList* items = secret_service_search_sync(entry.service, schema(), entry.attributes.get(), flags, nullptr,
+                                            framework::out(error));
   if (error) {
     g_list_free_full(items, g_object_unref);
     return from_gerror(error.get());
@@ -174,13 +174,11 @@ Result<std::optional<std::string>> read_secret_blocking(std::string_view service
   std::string text(bytes ? bytes : "", bytes ? length : 0);
   secret_value_unref(value);
   // Text may hold U+0000 (a JSON string can), which glib's validator refuses; check it ourselves.
-  if (framework::url::utf8_repair(text) != text)
-    return map_store_error({StoreError::Kind::BadEncoding});
+  if (framework::url::utf8_repair(text) != text) return map_store_error({StoreError::Kind::BadEncoding});
   return std::optional<std::string>(std::move(text));
 }
 
-Result<void> write_secret_blocking(std::string_view service_name, std::string_view key,
-                                                    std::string_view value) {
+Result<void> write_secret_blocking(std::string_view service_name, std::string_view key, std::string_view value) {
   if (auto invalid = check_value(value)) return *std::move(invalid);
   auto opened = open_secret_entry(service_name, key);
   if (!opened) return std::move(opened).error();
@@ -188,12 +186,12 @@ Result<void> write_secret_blocking(std::string_view service_name, std::string_vi
 
   const std::string label = "Pellory: " + std::string(key);
   SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
-  GError* raw = nullptr;
+  framework::g_error_ptr error;
   // Storing replaces the item that has the same attributes, so a key holds one item.
-  const gboolean stored = secret_service_store_sync(entry.service, schema(), entry.attributes.get(),
-                                                    SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &raw);
+  const gboolean stored =
+      secret_service_store_sync(entry.service, schema(), entry.attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                label.c_str(), secret, nullptr, framework::out(error));
   secret_value_unref(secret);
-  ErrorPtr error(raw);
   if (error) return from_gerror(error.get());
   if (!stored) return map_store_error({StoreError::Kind::PlatformFailure, "the item was not stored", "", 0});
   return framework::ok();
@@ -204,10 +202,9 @@ Result<void> delete_secret_blocking(std::string_view service_name, std::string_v
   if (!opened) return std::move(opened).error();
   auto& entry = *opened;
 
-  GError* raw = nullptr;
+  framework::g_error_ptr error;
   // FALSE without an error means nothing matched, which is a successful delete.
-  secret_service_clear_sync(entry.service, schema(), entry.attributes.get(), nullptr, &raw);
-  ErrorPtr error(raw);
+  secret_service_clear_sync(entry.service, schema(), entry.attributes.get(), nullptr, framework::out(error));
   if (error) return from_gerror(error.get());
   return framework::ok();
 }

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string_view>
 
+#include "names/identifier.hpp"
 #include "secrets/keyed_queue.hpp"
 
 namespace pellory::secrets {
 
-inline constexpr std::string_view service_name = "com.tolvex.pellory";
+inline constexpr std::string_view service_name = names::secret_service;
 
 struct Secrets {
   std::string_view service = service_name;

@@ -22,8 +22,7 @@ std::size_t utf16_units(std::string_view utf8) {
 
 std::optional<Error> check_value(std::string_view value) {
   if (value.size() > max_value_bytes) return Error{ErrorKind::invalid_value, value_bytes_message};
-  if (utf16_units(value) > max_value_utf16_units)
-    return Error{ErrorKind::invalid_value, value_units_message};
+  if (utf16_units(value) > max_value_utf16_units) return Error{ErrorKind::invalid_value, value_units_message};
   return std::nullopt;
 }
 
@@ -41,8 +40,8 @@ Error map_store_error(const StoreError& error) {
     case Kind::BadDataFormat:
       return {ErrorKind::failed, "the stored value is not in the expected format"};
     case Kind::TooLong:
-      return {ErrorKind::invalid_value, "`" + error.attribute + "` exceeds the credential store's limit of " +
-                                                  std::to_string(error.limit)};
+      return {ErrorKind::invalid_value,
+              "`" + error.attribute + "` exceeds the credential store's limit of " + std::to_string(error.limit)};
     case Kind::Ambiguous:
       return {ErrorKind::failed, "more than one stored value matches this key"};
     case Kind::NoDefaultStore:

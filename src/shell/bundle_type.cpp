@@ -31,12 +31,18 @@ BundleType parse_bundle_type(std::string_view value) {
 
 std::string_view bundle_type_name(BundleType type) {
   switch (type) {
-    case BundleType::Deb: return "deb";
-    case BundleType::Rpm: return "rpm";
-    case BundleType::AppImage: return "appimage";
-    case BundleType::Msi: return "msi";
-    case BundleType::Nsis: return "nsis";
-    case BundleType::None: break;
+    case BundleType::Deb:
+      return "deb";
+    case BundleType::Rpm:
+      return "rpm";
+    case BundleType::AppImage:
+      return "appimage";
+    case BundleType::Msi:
+      return "msi";
+    case BundleType::Nsis:
+      return "nsis";
+    case BundleType::None:
+      break;
   }
   return "";
 }

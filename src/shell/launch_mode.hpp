@@ -16,12 +16,11 @@ bool has_autostart_switch(const std::vector<std::string>& arguments);
 std::vector<std::string> process_command_line();
 
 enum class LaunchMode {
-  ShowMain,         // a normal start
-  StayInTray,       // started at login while a notification area shows the icon
-  ShowMainNoTray,   // started at login, but no notification area can show the icon
+  ShowMain,        // a normal start
+  StayInTray,      // started at login while a notification area shows the icon
+  ShowMainNoTray,  // started at login, but no notification area can show the icon
 };
 
-LaunchMode choose_launch_mode(const std::vector<std::string>& arguments, bool relaunched_after_update,
-                              bool tray_shown);
+LaunchMode choose_launch_mode(const std::vector<std::string>& arguments, bool relaunched_after_update, bool tray_shown);
 
 }  // namespace pellory::shell

@@ -4,18 +4,15 @@
 
 #include "framework/app.hpp"
 #include "framework/log.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::shell {
 
-namespace {
-
-constexpr char sync_log_target[] = "pellory_desktop_lib::shell";
-
-}  // namespace
+namespace {}  // namespace
 
 void record_sync_paused(SyncState& state, bool paused, const AnnounceSyncState& announce) {
   state.paused.exchange(paused);
-  auto log = framework::logger(sync_log_target);
+  auto log = framework::logger(log_targets::shell);
   log->info("sync {}", paused ? "paused" : "resumed");
   auto announced = announce(nlohmann::json{{"paused", paused}});
   if (!announced) log->error("could not announce the sync state: {}", announced.error().message);
@@ -35,9 +32,8 @@ void record_sync_paused(framework::App& app, bool paused) {
 }
 
 framework::CommandTable commands() {
-  return {{"sync_paused", framework::CommandThread::main, [](framework::Invoke& call) {
-             call.reply.resolve(call.app->state<SyncState>().paused.load());
-           }}};
+  return {{"sync_paused", framework::CommandThread::main,
+           [](framework::Invoke& call) { call.reply.resolve(call.app->state<SyncState>().paused.load()); }}};
 }
 
 }  // namespace pellory::shell

@@ -1,7 +1,7 @@
 #include "shell/windows.hpp"
 
 #include "framework/log.hpp"
-#include "shell/shell_state.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::shell {
 
@@ -9,7 +9,7 @@ using framework::App;
 using framework::WindowEvent;
 using framework::WindowEventKind;
 
-std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_target); }
+std::shared_ptr<spdlog::logger> logger() { return framework::logger(log_targets::shell); }
 
 void show_main(App& app) {
   auto window = app.window(main_label);
@@ -50,9 +50,10 @@ framework::Result<void> register_quick_add_shortcut(App& app) {
       });
   if (done || done.error().kind != framework::ErrorKind::busy) return done;
   return framework::make_error(
-      framework::ErrorKind::busy, done.error().message +
-                  "; Ctrl+Space is often the keyboard input-method switch, so free it in the input-method "
-                  "settings to use it for quick add (the tray menu still opens quick add)");
+      framework::ErrorKind::busy,
+      done.error().message +
+          "; Ctrl+Space is often the keyboard input-method switch, so free it in the input-method "
+          "settings to use it for quick add (the tray menu still opens quick add)");
 }
 
 namespace {
@@ -70,11 +71,11 @@ void hide_quick_add(App& app) {
 
 }  // namespace
 
-void handle_window_event(App& app, const WindowEvent& event) {
+void handle_window_event(App& app, const WindowEvent& event, bool tray_icon_shown) {
   switch (event.kind) {
     case WindowEventKind::close_requested: {
       event.prevent_close();
-      if (event.label == main_label && !tray_icon_shown(app)) {
+      if (event.label == main_label && !tray_icon_shown) {
         logger()->info("the window was closed and no tray icon shows Pellory: quitting");
         app.exit(0);
         return;
@@ -95,17 +96,17 @@ void handle_window_event(App& app, const WindowEvent& event) {
   }
 }
 
-void handle_page_load(App& app, framework::Window& window, const framework::PageLoad& load) {
+void handle_page_load(deep_link::Inbox& inbox, framework::Window& window, const framework::PageLoad& load) {
   if (load.event == framework::PageLoadEvent::finished) {
     logger()->info("{}: loaded {}", window.label(), load.url);
     return;
   }
   if (load.event == framework::PageLoadEvent::new_document) {
-    if (window.label() == main_label) deep_link_document_shown(app, load.document);
+    if (window.label() == main_label) inbox.shown(load.document);
     return;
   }
   logger()->debug("{}: loading {}", window.label(), load.url);
-  if (window.label() == main_label) reset_deep_link_readiness(app);
+  if (window.label() == main_label) inbox.reset_ready();
 }
 
 }  // namespace pellory::shell

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "deep_link/inbox.hpp"
 #include "framework/app.hpp"
 #include "framework/global_shortcut.hpp"
 #include "framework/result.hpp"
+#include "names/log_targets.hpp"
 
 namespace spdlog {
 class logger;
@@ -14,7 +16,6 @@ class logger;
 
 namespace pellory::shell {
 
-inline constexpr char log_target[] = "pellory_desktop_lib::shell";
 inline constexpr char main_label[] = "main";
 inline constexpr char quick_add_label[] = "quickadd";
 inline constexpr char quick_add_accelerator[] = "<Control>space";
@@ -34,10 +35,12 @@ void handle_quick_add_shortcut(framework::App& app, framework::global_shortcut::
 framework::Result<void> register_quick_add_shortcut(framework::App& app);
 
 // Closing never destroys a window: main hides while a notification-area icon can bring it back
-// and quits otherwise; every other window hides. Quick add also hides when it loses focus.
-void handle_window_event(framework::App& app, const framework::WindowEvent& event);
+// (`tray_icon_shown`, read when the event arrives) and quits otherwise; every other window
+// hides. Quick add also hides when it loses focus.
+void handle_window_event(framework::App& app, const framework::WindowEvent& event, bool tray_icon_shown);
 
-// Logs loads; a load starting in main clears deep-link readiness.
-void handle_page_load(framework::App& app, framework::Window& window, const framework::PageLoad& load);
+// Logs loads. In main, a load starting clears the inbox's readiness and a new document makes deep
+// links queue until that document asks for them.
+void handle_page_load(deep_link::Inbox& inbox, framework::Window& window, const framework::PageLoad& load);
 
 }  // namespace pellory::shell

@@ -5,7 +5,7 @@
 #include "shell/sync_state.hpp"
 #include "shell/windows.hpp"
 #include "tray/presence.hpp"
-#include "updater/update_state.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::tray {
 
@@ -22,7 +22,7 @@ bool following_host = false;
 void set_presence(App& app, bool shown) {
   auto& presence = app.state<Presence>();
   if (presence.tray_shown.exchange(shown) == shown) return;
-  auto log = framework::logger(log_target);
+  auto log = framework::logger(log_targets::tray);
   if (shown)
     log->info("the notification area shows the Pellory icon");
   else
@@ -35,9 +35,11 @@ Result<TrayItems> make_tray_items() {
   TrayItems items;
   auto open = framework::make_menu_item({.id = open_id, .text = "Open Pellory", .enabled = true, .accelerator = ""});
   if (!open) return open.error();
-  auto quick_add = framework::make_menu_item({.id = quick_add_id, .text = "Quick Add\u2026", .enabled = true, .accelerator = "Ctrl+Space"});
+  auto quick_add = framework::make_menu_item(
+      {.id = quick_add_id, .text = "Quick Add\u2026", .enabled = true, .accelerator = "Ctrl+Space"});
   if (!quick_add) return quick_add.error();
-  auto pause_sync = framework::make_check_menu_item({.id = pause_sync_id, .text = "Pause sync", .enabled = true, .accelerator = ""}, false);
+  auto pause_sync = framework::make_check_menu_item(
+      {.id = pause_sync_id, .text = "Pause sync", .enabled = true, .accelerator = ""}, false);
   if (!pause_sync) return pause_sync.error();
   auto quit = framework::make_menu_item({.id = quit_id, .text = "Quit Pellory", .enabled = true, .accelerator = ""});
   if (!quit) return quit.error();
@@ -58,13 +60,12 @@ Result<std::shared_ptr<framework::Menu>> make_tray_menu(const TrayItems& items,
       {items.open, items.quick_add, *first, items.pause_sync, *second, std::move(updates_item), items.quit});
 }
 
-Result<void> build_tray(App& app) {
-  if (the_icon != nullptr) return framework::make_error(framework::ErrorKind::invalid_state, "the notification-area icon exists already");
+Result<void> build_tray(App& app, std::shared_ptr<MenuItem> updates_item) {
+  if (the_icon != nullptr)
+    return framework::make_error(framework::ErrorKind::invalid_state, "the notification-area icon exists already");
   auto items = make_tray_items();
   if (!items) return items.error();
-  auto updates_item = updater::build_update_menu_item(app);
-  if (!updates_item) return updates_item.error();
-  auto menu = make_tray_menu(*items, *updates_item);
+  auto menu = make_tray_menu(*items, std::move(updates_item));
   if (!menu) return menu.error();
 
   // The handle given to setup may not outlive it; the callbacks keep a copy of their own.
@@ -103,7 +104,7 @@ void handle_tray_menu(App& app, const MenuItem& pause_sync, const framework::Men
     // The item has flipped its own mark already; the mark is the user's new choice.
     auto checked = pause_sync.checked();
     if (!checked) {
-      framework::logger(log_target)->error("could not read the Pause sync item: {}", checked.error().message);
+      framework::logger(log_targets::tray)->error("could not read the Pause sync item: {}", checked.error().message);
       return;
     }
     shell::record_sync_paused(app, *checked);

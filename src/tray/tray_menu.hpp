@@ -4,14 +4,13 @@
 
 #include "framework/result.hpp"
 #include "framework/tray.hpp"
+#include "names/log_targets.hpp"
 
 namespace framework {
 class App;
 }
 
 namespace pellory::tray {
-
-inline constexpr char log_target[] = "pellory_desktop_lib::tray";
 
 inline constexpr char open_id[] = "open";
 inline constexpr char quick_add_id[] = "quick-add";
@@ -33,9 +32,9 @@ framework::Result<TrayItems> make_tray_items();
 framework::Result<std::shared_ptr<framework::Menu>> make_tray_menu(const TrayItems& items,
                                                                    std::shared_ptr<framework::MenuItem> updates_item);
 
-// Builds the items, the menu (with the updater's item) and the icon, which then lives for the
-// rest of the process. Any failure is returned and start-up should end. Main thread.
-framework::Result<void> build_tray(framework::App& app);
+// Builds the items, the menu (with the updates item it is handed) and the icon, which then lives
+// for the rest of the process. Any failure is returned and start-up should end. Main thread.
+framework::Result<void> build_tray(framework::App& app, std::shared_ptr<framework::MenuItem> updates_item);
 
 // Sets Presence.tray_shown from whether a host shows the icon now; from then on it follows the
 // host as it comes and goes.

@@ -12,11 +12,12 @@
 #include "updater/schedule.hpp"
 #include "updater/settings.hpp"
 #include "updater/update_state.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::updater {
 namespace {
 
-auto log() { return framework::logger("pellory_desktop_lib::updater"); }
+auto log() { return framework::logger(log_targets::updater); }
 
 namespace fu = framework::updater;
 
@@ -33,52 +34,66 @@ framework::Result<std::optional<Offer>> look_for_update(const UpdaterSettings& s
   if (!release) return std::move(release).error();
   auto offered = fu::parse_version(release->version);
   auto running = fu::parse_version(s.running_version);
-  if (!running) return framework::make_error(framework::ErrorKind::version, "the running version is not a semantic version: " + s.running_version);
+  if (!running)
+    return framework::make_error(framework::ErrorKind::version,
+                                 "the running version is not a semantic version: " + s.running_version);
   if (fu::compare_versions(*offered, *running) <= 0) return std::optional<Offer>{};
   return std::optional<Offer>{Offer{{release->version, release->url, release->signature}}};
 }
 
 framework::Result<std::vector<std::uint8_t>> download_and_verify(const UpdaterSettings& s, const UpdateDescriptor& u) {
   auto key = signing_key(s);
-  if (!key) return framework::make_error(framework::ErrorKind::signature, "the update-signing key is unusable: " + key.error().message);
+  if (!key)
+    return framework::make_error(framework::ErrorKind::signature,
+                                 "the update-signing key is unusable: " + key.error().message);
   auto bytes = fu::https_get(u.download_url, s.download_limits);
   if (!bytes) return bytes;
   auto trusted = fu::verify_signature(*key, *bytes, u.signature);
   if (!trusted) return std::move(trusted).error();
   if (s.require_signed_version) {
     auto version = fu::signed_version(*trusted);
-    if (!version) return framework::make_error(framework::ErrorKind::signature, "the signature does not name the version it was made for");
+    if (!version)
+      return framework::make_error(framework::ErrorKind::signature,
+                                   "the signature does not name the version it was made for");
     if (*version != u.version)
-      return framework::make_error(framework::ErrorKind::signature, "the signature was made for version " + *version + ", not " + u.version);
+      return framework::make_error(framework::ErrorKind::signature,
+                                   "the signature was made for version " + *version + ", not " + u.version);
   }
   return bytes;
 }
 
 // The automatic checks: a main-loop timer looks whether a check is due; a due check runs on
 // the blocking pool (its download may take many minutes) and the next look is timed from its end.
-void look_for_updates(framework::App app, const CheckSchedule& schedule);
+struct AutomaticChecks {
+  CheckSchedule schedule;
+  TrayIconShown tray_icon_shown;
+};
 
-void look_after(framework::App app, const CheckSchedule& schedule, std::chrono::seconds delay) {
-  framework::post_to_main_after(delay, [app, schedule]() mutable { look_for_updates(app, schedule); });
+void look_for_updates(framework::App app, const AutomaticChecks& checks);
+
+void look_after(framework::App app, const AutomaticChecks& checks, std::chrono::seconds delay) {
+  framework::post_to_main_after(delay, [app, checks]() mutable { look_for_updates(app, checks); });
 }
 
-void look_for_updates(framework::App app, const CheckSchedule& schedule) {
+void look_for_updates(framework::App app, const AutomaticChecks& checks) {
   bool due;
   {
     auto status = updates_state(app).status.lock();
-    due = check_due(status->last_check, std::chrono::steady_clock::now(), std::chrono::system_clock::now(), schedule);
+    due = check_due(status->last_check, std::chrono::steady_clock::now(), std::chrono::system_clock::now(),
+                    checks.schedule);
   }
-  if (!due) return look_after(app, schedule, schedule.wake_interval);
-  app.runtime().post_blocking([app, schedule]() mutable {
+  if (!due) return look_after(app, checks, checks.schedule.wake_interval);
+  app.runtime().post_blocking([app, checks]() mutable {
     // The next look is armed even when the check fails in a way nobody foresaw.
     struct Rearm {
       framework::App app;
-      CheckSchedule schedule;
+      AutomaticChecks checks;
       ~Rearm() {
-        framework::post_to_main([app = app, schedule = schedule] { look_after(app, schedule, schedule.wake_interval); });
+        framework::post_to_main(
+            [app = app, checks = checks] { look_after(app, checks, checks.schedule.wake_interval); });
       }
-    } rearm{app, schedule};
-    check_for_updates(app, false);
+    } rearm{app, checks};
+    check_for_updates(app, false, checks.tray_icon_shown);
   });
 }
 
@@ -125,17 +140,17 @@ void register_updates_menu_listener(framework::App& app) {
   framework::add_menu_listener([app](const framework::MenuEvent& event) mutable { handle_updates_menu(app, event); });
 }
 
-framework::Result<void> start_update_checks(framework::App& app) {
-  const CheckSchedule schedule = check_schedule();
-  look_after(app, schedule, schedule.first_delay);
+framework::Result<void> start_update_checks(framework::App& app, TrayIconShown tray_icon_shown) {
+  AutomaticChecks checks{check_schedule(), std::move(tray_icon_shown)};
+  look_after(app, checks, checks.schedule.first_delay);
   return {};
 }
 
 void spawn_update_check(framework::App& app) {
-  app.runtime().post_blocking([app]() mutable { check_for_updates(app, true); });
+  app.runtime().post_blocking([app]() mutable { check_for_updates(app, true, {}); });
 }
 
-void check_for_updates(framework::App& app, bool interactive) {
+void check_for_updates(framework::App& app, bool interactive, const TrayIconShown& tray_icon_shown) {
   auto& updates = updates_state(app);
   {
     auto status = updates.status.lock();
@@ -173,9 +188,12 @@ void check_for_updates(framework::App& app, bool interactive) {
   if (failure) log()->warn("update check failed: {}", failure->message);
   {
     auto status = updates.status.lock();
-    status->last_check = LastCheck{std::chrono::steady_clock::now(), std::chrono::system_clock::now(), failure.has_value()};
-    if (staged_version) status->stage = ReadyToRestart{*staged_version};
-    else status->stage = Idle{};
+    status->last_check =
+        LastCheck{std::chrono::steady_clock::now(), std::chrono::system_clock::now(), failure.has_value()};
+    if (staged_version)
+      status->stage = ReadyToRestart{*staged_version};
+    else
+      status->stage = Idle{};
   }
   refresh_update_menu(updates);
 
@@ -188,7 +206,7 @@ void check_for_updates(framework::App& app, bool interactive) {
       fu::show_message(fu::DialogLevel::info, "You\u2019re up to date",
                        "Pellory " + settings.running_version + " is the newest version.");
   } else {
-    announce_update(app, *staged_version, interactive);
+    announce_update(app, *staged_version, interactive, tray_icon_shown);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "framework/log.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::updater {
 
@@ -33,7 +34,7 @@ bool policy_disables_updates(std::string_view document) {
 }
 
 bool read_update_policy(const std::filesystem::path& file) {
-  auto log = framework::logger("pellory_desktop_lib::updater");
+  auto log = framework::logger(log_targets::updater);
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     const int error = errno;

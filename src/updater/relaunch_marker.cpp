@@ -12,11 +12,12 @@
 #include "framework/app.hpp"
 #include "framework/log.hpp"
 #include "framework/updater_version.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::updater {
 namespace {
 
-auto log() { return framework::logger("pellory_desktop_lib::updater"); }
+auto log() { return framework::logger(log_targets::updater); }
 
 bool white_space(gunichar c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

@@ -1,38 +1,24 @@
 #include "updater/restart.hpp"
 
-#include <libnotify/notify.h>
-
 #include <fstream>
 
 #include "framework/app.hpp"
 #include "framework/log.hpp"
+#include "framework/notification.hpp"
 #include "framework/updater_dialogs.hpp"
 #include "framework/updater_install.hpp"
 #include "framework/window_state.hpp"
 #include "shell/bundle_type.hpp"
 #include "shell/launch_mode.hpp"
-#include "tray/presence.hpp"
 #include "updater/relaunch_marker.hpp"
 #include "updater/update_state.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::updater {
 namespace {
 
-auto log() { return framework::logger("pellory_desktop_lib::updater"); }
+auto log() { return framework::logger(log_targets::updater); }
 namespace fu = framework::updater;
-
-framework::Result<void> notify(const std::string& app_name, const std::string& title, const std::string& body) {
-  if (!notify_is_initted() && !notify_init(app_name.c_str()))
-    return framework::make_error(framework::ErrorKind::notification, "the notification service could not be reached");
-  NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), nullptr);
-  GError* error = nullptr;
-  const gboolean shown = notify_notification_show(note, &error);
-  g_object_unref(note);
-  if (shown) return {};
-  std::string text = error ? error->message : "the notification was not shown";
-  if (error) g_error_free(error);
-  return framework::make_error(framework::ErrorKind::notification, text);
-}
 
 std::string website_host(framework::App& app) {
   const auto& config = app.context().components.value("updater", nlohmann::json::object());
@@ -53,14 +39,15 @@ void install_failed(framework::App& app, const std::string& version, const std::
 
 }  // namespace
 
-void announce_update(framework::App& app, const std::string& version, bool interactive) {
-  auto* presence = app.try_state<tray::Presence>();
-  if (interactive || !presence || !presence->tray_shown.load()) {
+void announce_update(framework::App& app, const std::string& version, bool interactive,
+                     const TrayIconShown& tray_icon_shown) {
+  if (interactive || !tray_icon_shown || !tray_icon_shown()) {
     prompt_restart(app, version);
     return;
   }
-  auto shown = notify(app.context().identity.product_name, "Pellory " + version + " is ready",
-                      "Right-click the Pellory icon in the notification area and choose Restart to Update.");
+  auto shown = framework::show_notification(
+      app.context().identity.product_name, "Pellory " + version + " is ready",
+      "Right-click the Pellory icon in the notification area and choose Restart to Update.");
   if (!shown) log()->warn("could not announce the update: {}", shown.error().message);
 }
 
@@ -111,8 +98,10 @@ void install_and_restart(framework::App& app, const std::string& version) {
       failure = replaced.error().message;
     } else {
       std::vector<std::string> argv = shell::process_command_line();
-      if (argv.empty()) argv.push_back(program->string());
-      else argv[0] = program->string();
+      if (argv.empty())
+        argv.push_back(program->string());
+      else
+        argv[0] = program->string();
       if (auto started = fu::start_after_exit(*program, argv); !started) failure = started.error().message;
     }
   }

@@ -31,18 +31,22 @@ UpdaterSettings updater_settings(framework::App& app) {
   s.download_limits.total_timeout = std::chrono::seconds(1800);
   s.download_limits.stall_time = std::chrono::seconds(60);
   s.download_limits.max_bytes = 512ull * 1024 * 1024;
-  s.feed_limits.user_agent = s.download_limits.user_agent = app.context().identity.product_name + "/" + s.running_version;
+  s.feed_limits.user_agent = s.download_limits.user_agent =
+      app.context().identity.product_name + "/" + s.running_version;
 #ifdef PELLORY_TEST_BUILD
   // Test builds only: a loopback feed, a test CA and shorter limits.
   if (const char* e = std::getenv("PELLORY_TEST_UPDATE_ENDPOINT"); e && *e) endpoint = e;
-  if (const char* ca = std::getenv("PELLORY_TEST_CA_FILE"); ca && *ca) s.feed_limits.ca_file = s.download_limits.ca_file = ca;
+  if (const char* ca = std::getenv("PELLORY_TEST_CA_FILE"); ca && *ca)
+    s.feed_limits.ca_file = s.download_limits.ca_file = ca;
   // "connect,total,stall,max_bytes[,package_max_bytes]" in seconds and bytes; the last one, when
   // given, caps the package alone.
   if (const char* l = std::getenv("PELLORY_TEST_FETCH_LIMITS")) {
     long connect = 0, total = 0, stall = 0;
     unsigned long long max_bytes = 0, package_max_bytes = 0;
-    const int fields = std::sscanf(l, "%ld,%ld,%ld,%llu,%llu", &connect, &total, &stall, &max_bytes, &package_max_bytes);
-    if ((fields == 4 || (fields == 5 && package_max_bytes > 0)) && connect > 0 && total > 0 && stall > 0 && max_bytes > 0) {
+    const int fields =
+        std::sscanf(l, "%ld,%ld,%ld,%llu,%llu", &connect, &total, &stall, &max_bytes, &package_max_bytes);
+    if ((fields == 4 || (fields == 5 && package_max_bytes > 0)) && connect > 0 && total > 0 && stall > 0 &&
+        max_bytes > 0) {
       for (auto* limits : {&s.feed_limits, &s.download_limits}) {
         limits->connect_timeout = std::chrono::seconds(connect);
         limits->total_timeout = std::chrono::seconds(total);
@@ -59,7 +63,8 @@ UpdaterSettings updater_settings(framework::App& app) {
 
 framework::Result<framework::updater::PublicKey> signing_key(const UpdaterSettings& settings) {
 #ifdef PELLORY_TEST_BUILD
-  if (const char* k = std::getenv("PELLORY_TEST_UPDATE_PUBKEY"); k && *k) return framework::updater::parse_public_key(k);
+  if (const char* k = std::getenv("PELLORY_TEST_UPDATE_PUBKEY"); k && *k)
+    return framework::updater::parse_public_key(k);
 #endif
   return framework::updater::parse_public_key_base64_file(settings.pubkey);
 }

@@ -26,8 +26,8 @@ inline constexpr char feed_arch[] = "";
 
 struct UpdaterSettings {
   std::string running_version;
-  std::string feed_url;             // the endpoint with target and arch filled in
-  std::string pubkey;               // base64 of the two-line minisign public-key file
+  std::string feed_url;  // the endpoint with target and arch filled in
+  std::string pubkey;    // base64 of the two-line minisign public-key file
   bool require_signed_version = true;
   std::vector<std::string> entries;  // most specific first
   framework::updater::FetchLimits feed_limits;

@@ -2,21 +2,20 @@
 
 #include "framework/app.hpp"
 #include "framework/log.hpp"
+#include "names/log_targets.hpp"
 
 namespace pellory::updater {
 
-namespace {
-
-constexpr char log_target[] = "pellory_desktop_lib::updater";
-
-}  // namespace
+namespace {}  // namespace
 
 Updates& updates_state(framework::App& app) { return app.state<Updates>(); }
 
 framework::Result<std::shared_ptr<framework::MenuItem>> build_update_menu_item(Updates& updates) {
   UpdateStage stage = updates.status.lock()->stage;
-  auto item = framework::make_menu_item(
-      {.id = "check-for-updates", .text = update_menu_label(stage), .enabled = update_menu_enabled(stage), .accelerator = ""});
+  auto item = framework::make_menu_item({.id = "check-for-updates",
+                                         .text = update_menu_label(stage),
+                                         .enabled = update_menu_enabled(stage),
+                                         .accelerator = ""});
   if (!item) return item;
   updates.menu_items.lock()->push_back(item.value());
   return item;
@@ -30,7 +29,9 @@ void refresh_update_menu(Updates& updates) {
   for (const auto& item : items) {
     auto changed = item->set_text(label);
     if (changed) changed = item->set_enabled(enabled);
-    if (!changed) framework::logger(log_target)->warn("could not update the updates menu item: {}", changed.error().message);
+    if (!changed)
+      framework::logger(log_targets::updater)
+          ->warn("could not update the updates menu item: {}", changed.error().message);
   }
 }
 

@@ -24,11 +24,13 @@ Run with /usr/bin/python3 (PyGObject and python3-xlib live there).
 
 import json
 import os
+import random
 import re
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -43,6 +45,19 @@ IDENTIFIER = "com.tolvex.pellory"
 # a fault; it is long because a starved machine (a parallel build, other test runs) can take tens
 # of seconds to start a process or map a window.
 TIMEOUT = 60.0
+
+
+def build_setting(name):
+    """A setting of the build under test as its CMake cache holds it ("" when it has none)."""
+    cache = os.path.join(os.environ.get("PELLORY_BINARY_DIR", ""), "CMakeCache.txt")
+    try:
+        with open(cache) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return ""
 
 
 def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition", ignore=()):
@@ -149,6 +164,10 @@ class ShellProcess:
         return None
 
 
+# Not the module generator: a fuzz test that seeds it would give parallel tests the same numbers.
+_display_numbers = random.SystemRandom()
+
+
 class Desktop:
     """A private desktop for one test case: temporary HOME and XDG folders, Xvfb, a session bus.
 
@@ -193,20 +212,41 @@ class Desktop:
     # ---- the desktop ----
 
     def _start_x(self, screen):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp",
-                                 # A server that resets whenever its last client leaves drops a
-                                 # client that connects meanwhile (a window manager starting up).
-                                 "-noreset"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                env=self.env)
-        os.close(write_fd)
-        self.processes.append(xvfb)
-        with os.fdopen(read_fd) as r:
-            number = r.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
+        # Only the abstract socket, which the kernel gives to one server alone: a starting server
+        # unlinks the socket file of a number it tries and binds its own, even when it then loses
+        # that number, and clients that prefer the file (python-xlib) would then reach another
+        # test's server while xcb's abstract socket reaches ours. A number of our own choosing, far
+        # from the ones desktops use, whose socket file nobody has: a stale file would draw
+        # python-xlib too. Two tests that pick one number at once: the later server exits.
+        said = ""
+        for attempt in range(10):
+            number = str(_display_numbers.randrange(100, 30000))
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            read_fd, write_fd = os.pipe()
+            errors = tempfile.TemporaryFile()
+            xvfb = subprocess.Popen(["Xvfb", ":" + number, "-displayfd", str(write_fd), "-screen", "0", screen,
+                                     "-nolisten", "tcp", "-nolisten", "unix",
+                                     # A server that resets whenever its last client leaves drops a
+                                     # client that connects meanwhile (a window manager starting up).
+                                     "-noreset"],
+                                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=errors,
+                                    env=self.env)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as r:
+                ready = r.readline().strip()
+            if ready == number:
+                errors.close()
+                self.processes.append(xvfb)
+                self.env["DISPLAY"] = ":" + number
+                return
+            if xvfb.poll() is None:
+                xvfb.terminate()
+            xvfb.wait()
+            errors.seek(0)
+            said = errors.read().decode(errors="replace").strip()
+            errors.close()
+        raise RuntimeError(f"Xvfb did not start: {said[-500:]}")
 
     def _start_bus(self):
         self.processes.append(start_private_bus(self.root, self.env))
@@ -271,6 +311,32 @@ class Desktop:
                 return [line.strip() for line in f if line.strip()]
         except (AttributeError, FileNotFoundError):
             return []
+
+    def clipboard_text(self, timeout=5):
+        """The text on this desktop's clipboard (the CLIPBOARD selection), or None when nobody owns it."""
+        from Xlib import X, display as xdisplay
+        x = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            window = x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            clipboard, utf8, into = (x.intern_atom(n) for n in ("CLIPBOARD", "UTF8_STRING", "PELLORY_CLIPBOARD"))
+            if x.get_selection_owner(clipboard) == X.NONE:
+                return None
+            window.convert_selection(clipboard, utf8, into, X.CurrentTime)
+            x.flush()
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline:
+                while x.pending_events():
+                    event = x.next_event()
+                    if event.type == X.SelectionNotify:
+                        if event.property == X.NONE:
+                            return None
+                        value = window.get_full_property(into, X.AnyPropertyType)
+                        data = value.value if value else b""
+                        return data.decode("utf-8") if isinstance(data, bytes) else str(data)
+                time.sleep(0.02)
+            raise AssertionError(f"the clipboard's owner did not answer within {timeout} s")
+        finally:
+            x.close()
 
     def bus_has_name(self, name):
         result = self.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
@@ -559,6 +625,16 @@ class WebDriverSession:
     def text(self):
         return self.execute("return document.body ? document.body.innerText : ''")
 
+    def click_element(self, css=None, xpath=None):
+        """A real click (pointer events with a user gesture) on the first element found; False when there is none."""
+        using, value = ("xpath", xpath) if xpath else ("css selector", css)
+        try:
+            found = self._request("POST", f"/session/{self.session}/element", {"using": using, "value": value})
+        except WebDriverError:
+            return False
+        self._request("POST", f"/session/{self.session}/element/{next(iter(found.values()))}/click", {})
+        return True
+
     def click_button(self, label):
         """Clicks the button whose text is ``label``; False when there is none."""
         return self.execute("""
@@ -602,3 +678,13 @@ class ShellTestCase(unittest.TestCase):
             self.skipTest("PELLORY_BINARY is not set")
         self.desktop = Desktop(keyring_password=self.keyring_password)
         self.addCleanup(self.desktop.close)
+        self.addCleanup(self._print_log_on_failure)
+
+    def _print_log_on_failure(self):
+        # A failure on a loaded CI machine is often only explained by what the shell logged.
+        result = getattr(self._outcome, "result", None)
+        if not any(test is self for test, _ in getattr(result, "failures", []) + getattr(result, "errors", [])):
+            return
+        lines = self.desktop.log_text().splitlines()
+        sys.stderr.write(f"---- the last {min(len(lines), 60)} lines of the shell's log ----\n")
+        sys.stderr.write("\n".join(lines[-60:]) + "\n")

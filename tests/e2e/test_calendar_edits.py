@@ -5,15 +5,12 @@ change is read back from the stand-in.
 """
 
 import datetime
-import json
 import os
-import subprocess
 import unittest
 import urllib.parse
 
-from web_shell import API_ORIGIN, BINARY, SECRET_SERVICE, Desktop, Shell, StandIn, http, wait_for
+from web_shell import API_ORIGIN, BINARY, SignedInShellTest, http, trpc, wait_for
 
-EMAIL = "alex@pellory.test"
 FOCUS = "Focus time"
 
 
@@ -29,28 +26,8 @@ def end(view):
     return instant_ms(view["end"])
 
 
-def trpc(procedure, token, payload):
-    query = urllib.parse.quote(json.dumps(payload))
-    return http("GET", f"{API_ORIGIN}/api/trpc/{procedure}?input={query}", headers={"authorization": f"Bearer {token}"})["result"]["data"]
-
-
 @unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")
-class CalendarEditsInShellTest(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-        self.service = StandIn(self.desktop.env)
-        self.addCleanup(lambda: self.service.stop())
-        # The shell's page runs on the real clock, so the seed is laid around the real today.
-        http("POST", API_ORIGIN + "/__test/reset", {}, {"content-type": "application/json"})
-        session = http("POST", API_ORIGIN + "/__test/session", {"email": EMAIL}, {"content-type": "application/json"})
-        self.token = session["token"]
-        store = ["secret-tool", "store", "--label=Pellory session", "service", SECRET_SERVICE, "account", "session"]
-        subprocess.run(store, input=self.token.encode(), env=self.desktop.env, timeout=10, check=True)
-        self.alex = http("GET", API_ORIGIN + "/__test/seed")["users"]["alex"]["id"]
-        self.shell = Shell(self.desktop)
-        self.addCleanup(self.shell.stop)
-
+class CalendarEditsInShellTest(SignedInShellTest):
     def actions(self, *sources):
         self.shell._request("POST", f"/session/{self.shell.session}/actions", {"actions": list(sources)})
 
@@ -119,6 +96,77 @@ class CalendarEditsInShellTest(unittest.TestCase):
         stored = next(g for g in after["grants"] if g["calendarId"] == work["calendarId"])
         self.assertEqual(stored["canCreate"], flipped == "on")
         self.assertGreater(stored["version"], work["version"])
+
+    def focus_time(self):
+        """Today's Focus time as the stand-in holds it."""
+        now = datetime.datetime.now(datetime.timezone.utc)
+        week = trpc("events.week", self.token, {"principalId": self.alex,
+                                               "from": (now - datetime.timedelta(days=2)).strftime("%Y-%m-%dT%H:%M:%S.000Z"),
+                                               "to": (now + datetime.timedelta(days=2)).strftime("%Y-%m-%dT%H:%M:%S.000Z")})
+        return next(v for v in week if v.get("title") == FOCUS)
+
+    def open_in_panel(self, instance_id):
+        wait_for(lambda: self.shell.execute("""
+            const el = document.querySelector(`[data-pane='current'] [data-event-id='${arguments[0]}'] button`);
+            if (!el) return false; el.click(); return true;""", instance_id), what="the event's block in the week")
+        wait_for(lambda: self.shell.execute(
+            "const p = document.querySelector('[data-event-panel]'); return !!p && p.innerText.includes(arguments[0]);", FOCUS),
+            what="the event panel with Focus time")
+
+    def click_in_panel(self, selector, text):
+        return self.shell.execute("""
+            const el = [...document.querySelectorAll('[data-event-panel] ' + arguments[0])].find((e) => e.textContent.includes(arguments[1]));
+            if (!el) return false; el.click(); return true;""", selector, text)
+
+    def test_event_links_reach_the_opener_normalised_and_unsafe_ones_never_do(self):
+        view = self.focus_time()
+        http("POST", f"{API_ORIGIN}/api/trpc/write.update", {
+            "principalId": self.alex, "clientRequestId": "0193a000-0000-7000-8000-00000000e2e1", "eventId": view["eventId"],
+            "instanceId": None, "scope": "series", "baseEtag": view["etag"], "patch": {
+                "location": "https://MAPS.example.com/room?id=4B",
+                "description": 'Agenda: https://example.com/agenda?day=1. <a href="javascript:window.__hit=1">bad</a> '
+                               "https://user:pw@example.com/secret done",
+                "conferenceUrl": "https://meet.google.com/abc-defg-hij"}},
+            {"content-type": "application/json", "authorization": f"Bearer {self.token}"})
+        self.open_in_panel(view["instanceId"])
+        self.assertFalse(self.shell.execute("""return [...document.querySelectorAll('[data-event-panel] a')]
+            .some((a) => /^javascript:/i.test(a.getAttribute('href') || '') || (a.getAttribute('href') || '').includes('user:pw'));"""))
+        # The unsafe parts are text: clicking them opens nothing.
+        for text in ("bad", "user:pw@example.com"):
+            self.shell.execute("""
+                const walker = document.createTreeWalker(document.querySelector('[data-event-panel]'), NodeFilter.SHOW_TEXT);
+                for (let n = walker.nextNode(); n; n = walker.nextNode()) if (n.data.includes(arguments[0])) n.parentElement.click();""", text)
+        for selector, text in (("a", "example.com/room"), ("a", "example.com/agenda"), ("a", "Join Google Meet")):
+            wait_for(lambda: self.click_in_panel(selector, text), what=f"the link {text!r} in the panel")
+        expected = ["https://maps.example.com/room?id=4B", "https://example.com/agenda?day=1", "https://meet.google.com/abc-defg-hij"]
+        wait_for(lambda: len(self.desktop.opened_urls()) >= 3, what="three addresses at the opener")
+        self.assertEqual(sorted(self.desktop.opened_urls()), sorted(expected))
+        self.assertIsNone(self.shell.execute("return window.__hit"))
+        # A click hands the address on; the page itself never leaves the app.
+        self.assertTrue(self.shell.execute("return !!document.querySelector('[data-event-panel]')"))
+
+    def test_copy_link_puts_a_program_link_on_the_clipboard_that_opens_the_event(self):
+        view = self.focus_time()
+        self.open_in_panel(view["instanceId"])
+        # The page may write to the clipboard only in answer to a real click.
+        wait_for(lambda: self.shell.click_element('[data-event-panel] button[aria-label="More actions"]'), what="the More actions button")
+        wait_for(lambda: self.shell.click_element(xpath="//*[@role='menuitem'][normalize-space(.)='Copy link']"), what="the Copy link item")
+        wait_for(lambda: "Link copied" in self.shell.text(), what="the Link copied toast")
+        link = wait_for(lambda: self.desktop.clipboard_text(), what="a text on the clipboard")
+        parts = urllib.parse.urlsplit(link)
+        self.assertEqual(parts.scheme, "pellory", link)
+        self.assertEqual(urllib.parse.parse_qs(parts.query).get("e"), [view["instanceId"]], link)
+
+        # Closed, then opened again from the link by a second launch.
+        wait_for(lambda: self.shell.execute("""
+            const b = document.querySelector('[data-event-panel] button[aria-label="Close panel"]');
+            if (!b) return false; b.click(); return true;"""), what="the Close panel button")
+        wait_for(lambda: not self.shell.execute("return !!document.querySelector('[data-event-panel]')"), what="the panel to close")
+        self.assertEqual(self.desktop.launch(link).returncode, 0)
+        wait_for(lambda: f"e={view['instanceId']}" in self.shell.url(), what="the main window at the copied event")
+        wait_for(lambda: self.shell.execute(
+            "const p = document.querySelector('[data-event-panel]'); return !!p && p.innerText.includes(arguments[0]);", FOCUS),
+            what="the panel open on the copied event")
 
 
 if __name__ == "__main__":

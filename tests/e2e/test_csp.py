@@ -13,7 +13,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import ShellTestCase, wait_for
+from harness import ShellTestCase, build_setting, wait_for
 
 
 def build_api_origin():
@@ -33,6 +33,8 @@ def build_api_origin():
 
 
 API_ORIGIN = build_api_origin()
+# The live-update broker the build was made for (the local build's is the stand-in's), if any.
+BROKER_ORIGIN = build_setting("PELLORY_LIVE_BROKER_ORIGIN")
 
 
 class RecordingServer:
@@ -148,7 +150,7 @@ class ContentSecurityPolicyTest(ShellTestCase):
         self.assertEqual(sorted(directives), ["base-uri", "connect-src", "default-src", "font-src", "form-action",
                                               "img-src", "object-src", "script-src", "style-src"])
         self.assertEqual(directives["script-src"], "'self'")
-        self.assertEqual(directives["connect-src"], "'self' " + API_ORIGIN)
+        self.assertEqual(directives["connect-src"], " ".join(["'self'", API_ORIGIN] + ([BROKER_ORIGIN] if BROKER_ORIGIN else [])))
         return result["header"]
 
     def test_both_windows_run_under_the_release_policy(self):

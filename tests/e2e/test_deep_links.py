@@ -133,6 +133,7 @@ class DeepLinks(ShellTestCase):
         # Setup registers the scheme for the current user (this build is not a package).
         entry = os.path.join(self.desktop.dirs["XDG_DATA_HOME"], "applications", "pellory-url-handler.desktop")
         wait_for(lambda: os.path.exists(entry), what="the scheme's desktop entry")
+        self.desktop.wait_for_log(re.escape("registered as the default handler of pellory:// links"))
         default = self.desktop.run(["xdg-mime", "query", "default", "x-scheme-handler/pellory"]).stdout.strip()
         self.assertEqual(default, "pellory-url-handler.desktop")
         self.assertIs(self.driver.execute_async(RECORD_EVENTS), True)

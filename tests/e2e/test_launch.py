@@ -77,6 +77,8 @@ class LaunchTest(unittest.TestCase):
         shell = self.start()
         entry = os.path.join(self.desktop.env["XDG_DATA_HOME"], "applications", "pellory-url-handler.desktop")
         support.wait_for(lambda: os.path.exists(entry), what="desktop entry")
+        # The helper runs off the main loop; its outcome is logged when it ends.
+        shell.wait_log("registered as the default handler of pellory:// links")
         answer = support.wait_for(
             lambda: self.desktop.run(["xdg-mime", "query", "default", "x-scheme-handler/pellory"]).stdout.strip(),
             what="xdg-mime answer")

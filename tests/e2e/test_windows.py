@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("PELLORY_BINARY", "")
 TIMEOUT = harness.TIMEOUT
 # Start-up is a precondition, not a measured behaviour: a loaded machine may take a while.
-START_TIMEOUT = 60.0
+START_TIMEOUT = 120.0
 ONLY_SHELL = "pellory_desktop_lib"
 
 
@@ -196,7 +196,11 @@ class Shell:
             return f.read().decode("utf-8", "replace")
 
     def wait_log(self, text, timeout=TIMEOUT):
-        return wait_for(lambda: text in self.log(), timeout, what=f"log line {text!r}\n--- log:\n{self.log()}")
+        try:
+            return wait_for(lambda: text in self.log(), timeout, what=f"log line {text!r}")
+        except AssertionError as error:
+            # The log as it stands at the deadline, which is what explains a miss.
+            raise AssertionError(f"{error}\n--- log:\n{self.log()}") from None
 
     def ready(self):
         """Setup has finished once the main page has loaded and the launch decision is made."""

@@ -12,6 +12,7 @@ import os
 import signal
 import socket
 import subprocess
+import unittest
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -40,7 +41,7 @@ class NoRedirect(urllib.request.HTTPRedirectHandler):
 
 
 class StandIn:
-    def __init__(self, env):
+    def __init__(self, env, args=()):
         port = urllib.parse.urlsplit(API_ORIGIN).port or 80
         tsx = os.path.join(SOURCE, "node_modules", ".bin", "tsx")
         self.url = API_ORIGIN
@@ -52,7 +53,7 @@ class StandIn:
                 probe.bind(("127.0.0.1", port))
             except OSError as error:
                 raise AssertionError(f"the API origin's port {port} is taken (another test run?): {error}") from None
-        self.process = subprocess.Popen([tsx, "service/src/main.ts", "--port", str(port), "--test-control"], cwd=SOURCE,
+        self.process = subprocess.Popen([tsx, "service/src/main.ts", "--port", str(port), "--test-control", *args], cwd=SOURCE,
                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             harness.wait_for(lambda: self._exited() or http("GET", self.url + "/health", timeout=2), TIMEOUT,
@@ -78,8 +79,8 @@ class StandIn:
 class Desktop(harness.Desktop):
     """A desktop for the web app in the shell: an unlocked keyring and a recording web-address opener."""
 
-    def __init__(self):
-        super().__init__(keyring_password="test-password", screen="1280x1024x24")
+    def __init__(self, window_manager=False):
+        super().__init__(keyring_password="test-password", screen="1280x1024x24", window_manager=window_manager)
         self.env["XDG_DATA_DIRS"] = "/usr/share"
         self.install_url_recorder(("http", "https"))
 
@@ -91,3 +92,32 @@ class Desktop(harness.Desktop):
 def Shell(desktop, args=()):
     """The shell started by WebKitWebDriver; the session drives the main window's page."""
     return desktop.webdriver(args)
+
+
+def trpc(procedure, token, payload):
+    """A query to the stand-in's API with a session token; its result's data."""
+    query = urllib.parse.quote(json.dumps(payload))
+    return http("GET", f"{API_ORIGIN}/api/trpc/{procedure}?input={query}", headers={"authorization": f"Bearer {token}"})["result"]["data"]
+
+
+class SignedInShellTest(unittest.TestCase):
+    """Each test: a desktop, the stand-in seeded around the real today (the shell's page runs on the
+    real clock), Alex's session in the keyring, and the shell started by WebDriver."""
+
+    EMAIL = "alex@pellory.test"
+    WINDOW_MANAGER = False  # a real one for tests of what only it does (full screen, activation)
+
+    def setUp(self):
+        self.desktop = Desktop(window_manager=self.WINDOW_MANAGER)
+        self.addCleanup(self.desktop.close)
+        self.service = StandIn(self.desktop.env)
+        self.addCleanup(lambda: self.service.stop())
+        http("POST", API_ORIGIN + "/__test/reset", {}, {"content-type": "application/json"})
+        session = http("POST", API_ORIGIN + "/__test/session", {"email": self.EMAIL}, {"content-type": "application/json"})
+        self.token = session["token"]
+        store = ["secret-tool", "store", "--label=Pellory session", "service", SECRET_SERVICE, "account", "session"]
+        subprocess.run(store, input=self.token.encode(), env=self.desktop.env, timeout=10, check=True)
+        self.seed = http("GET", API_ORIGIN + "/__test/seed")
+        self.alex = self.seed["users"]["alex"]["id"]
+        self.shell = Shell(self.desktop)
+        self.addCleanup(self.shell.stop)

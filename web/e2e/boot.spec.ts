@@ -1,7 +1,7 @@
-import { expect, test, type BrowserContext, type Page } from "@playwright/test";
+import { expect, test, type BrowserContext, type Page } from "./support/test";
 
 // The stand-in at the build's API origin.
-const service = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
+import { service } from "./support/standIn";
 
 async function control(route: string, body?: unknown, method = body === undefined ? "GET" : "POST") {
   const answer = await fetch(`${service}/__test/${route}`, {

@@ -1,9 +1,9 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { expect, test, type Browser, type Page } from "@playwright/test";
+import { expect, test, type Browser, type Page } from "./support/test";
 
 // The owner's permission editor and preview against the stand-in, with Jordan as the second user.
-const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
+import { apiOrigin, service } from "./support/standIn";
 const require = createRequire(import.meta.url);
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
@@ -35,7 +35,7 @@ async function signedIn(browser: Browser, email: string, path: string, width = 1
   await page.addInitScript((t) => {
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
-  await page.goto(`${service}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
   return page;
 }

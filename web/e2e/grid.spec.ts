@@ -1,9 +1,9 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
 
 // The grid views against the stand-in's seeded calendars of Alex (America/Chicago),
 // with the seed's and the page's today pinned to Wednesday, March 4, 2026.
-const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
+import { apiOrigin, service } from "./support/standIn";
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
@@ -23,7 +23,7 @@ async function openAs(page: Page, path: string, theme: "light" | "dark" = "light
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
 }
 
@@ -391,7 +391,9 @@ test.describe("horizontal scrolling", () => {
     });
     const box = (await page.getByTestId("time-grid").boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    for (let i = 0; i < notches; i++) await page.mouse.wheel(deltaX, 0);
+    // Sent without waiting for each other: one by one, a loaded machine can leave a pause between
+    // two notches longer than the gap that ends a gesture, and the one gesture becomes two.
+    await Promise.all(Array.from({ length: notches }, () => page.mouse.wheel(deltaX, 0)));
   }
   // "idle" once a gesture has settled and its quiet spell has passed.
   const settled = (page: Page) => expect(page.getByTestId("time-grid")).toHaveAttribute("data-gesture", "idle", { timeout: 10_000 });
@@ -408,6 +410,28 @@ test.describe("horizontal scrolling", () => {
     await expect(page).toHaveURL(/\/w\/2026-03-04/);
     await settled(page);
     await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-01");
+  });
+
+  test("the neighbour weeks skip rendering while the grid rests on its week, and render while scrolled to", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    const grid = page.getByTestId("time-grid");
+    const drawn = (pane: string) =>
+      page.locator(`[data-pane="${pane}"] [data-testid="gutter"]`).evaluate((el) => el.checkVisibility({ contentVisibilityAuto: true }));
+    await expect.poll(() => drawn("current"), { message: "the current week rendered" }).toBe(true);
+    expect([await drawn("previous"), await drawn("next")]).toEqual([false, false]);
+    // Left between two weeks (snapping off), the next week shows, also once the gesture is over.
+    await grid.evaluate((el) => {
+      el.style.scrollSnapType = "none";
+      el.scrollLeft = el.clientWidth * 1.3;
+    });
+    await expect.poll(() => drawn("next"), { message: "the next week rendered while in view" }).toBe(true);
+    await settled(page);
+    expect(await drawn("next")).toBe(true);
+    // Back on its week, the neighbours are skipped again.
+    await grid.evaluate((el) => {
+      el.scrollLeft = el.clientWidth;
+    });
+    await expect.poll(() => drawn("next"), { message: "the next week skipped again" }).toBe(false);
   });
 
   test("a scroll that ends short of half a pane pages nothing", async ({ page }) => {

@@ -1,11 +1,11 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { expect, test, type Locator, type Page } from "@playwright/test";
+import { expect, test, type Locator, type Page } from "./support/test";
 
 // Dragging, stretching and nudging events in the grids against the stand-in's seed of Alex
 // (America/Chicago, weeks from Sunday), with today pinned to Wednesday, March 4, 2026. Each
 // change is read back from the stand-in, not only from the page.
-const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
+import { apiOrigin, service } from "./support/standIn";
 const require = createRequire(import.meta.url);
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
@@ -37,22 +37,22 @@ async function openAs(page: Page, path: string, theme: "light" | "dark" = "light
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=${encodeURIComponent("alex@pellory.test")}&redirect=${encodeURIComponent(path)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent("alex@pellory.test")}&redirect=${encodeURIComponent(path)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
 }
 
 /** What the stand-in stores for an occurrence, asked over its API with the page's session. */
 async function stored(page: Page, id: string): Promise<Stored | null> {
-  return page.evaluate(async ({ service, id, alexId }) => {
+  return page.evaluate(async ({ apiOrigin, id, alexId }) => {
     for (const [from, to] of [["2026-02-22T06:00:00.000Z", "2026-03-08T06:00:00.000Z"], ["2026-03-08T05:00:00.000Z", "2026-03-22T05:00:00.000Z"]]) {
       const input = encodeURIComponent(JSON.stringify({ principalId: alexId, from, to }));
-      const answer = await fetch(`${service}/api/trpc/events.week?input=${input}`, { credentials: "include" });
+      const answer = await fetch(`${apiOrigin}/api/trpc/events.week?input=${input}`, { credentials: "include" });
       const body = (await answer.json()) as { result?: { data?: Stored[] } };
       const found = body.result?.data?.find((e) => e.instanceId === id);
       if (found) return found;
     }
     return null;
-  }, { service, id, alexId });
+  }, { apiOrigin, id, alexId });
 }
 
 async function expectStored(page: Page, id: string, times: { start: string; end: string; allDay: boolean }) {
@@ -73,9 +73,17 @@ const announced = (page: Page) => page.locator('.calendar-surface > [role="statu
 
 /** Scrolls the grid so that an hour sits just under the sticky rows. */
 async function scrollToHour(page: Page, hour: number) {
-  await grid(page).evaluate((el, top) => {
+  // The grid makes its own first scroll once its content is laid out, a frame or more after it
+  // appears (many on a loaded machine); scrolling before that would be undone.
+  await expect.poll(() => grid(page).evaluate(async (el, top) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    while (el.scrollHeight <= el.clientHeight) await frame();
+    await frame();
+    await frame();
     el.scrollTop = top;
-  }, hour * hourHeight);
+    await frame();
+    return el.scrollTop;
+  }, hour * hourHeight), { message: `the grid scrolled to ${hour}:00` }).toBe(hour * hourHeight);
 }
 
 /** The point of a column at a wall time. */
@@ -171,6 +179,40 @@ test.describe("dragging in the week", () => {
     await expect(announced(page)).toHaveText("New event, All day, Monday, March 2 to Thursday, March 5");
   });
 
+  test("a draft from a drag and one from a click each become an event through the form's Create", async ({ page }) => {
+    await openAs(page, `/w/${today}`);
+    await scrollToHour(page, 9);
+    const panel = page.getByRole("complementary", { name: "New event" });
+    const createAs = async (title: string) => {
+      const form = panel.getByRole("form", { name: "New event" });
+      await form.getByRole("textbox", { name: "Title" }).fill(title);
+      await form.getByRole("button", { name: "Create" }).click();
+      await expect(panel).toBeHidden();
+    };
+    const storedByTitle = (title: string) =>
+      expect.poll(async () => {
+        const week = await page.evaluate(async ({ apiOrigin, alexId }) => {
+          const input = encodeURIComponent(JSON.stringify({ principalId: alexId, from: "2026-03-01T06:00:00.000Z", to: "2026-03-08T06:00:00.000Z" }));
+          return ((await (await fetch(`${apiOrigin}/api/trpc/events.week?input=${input}`, { credentials: "include" })).json()) as { result: { data: Stored[] } }).result.data;
+        }, { apiOrigin, alexId });
+        const found = week.find((e) => e.title === title);
+        return found ? { start: found.start.slice(0, 19), end: found.end.slice(0, 19) } : null;
+      }, { message: `the stand-in stores "${title}"`, timeout: 10_000 });
+
+    // The click first: a click soon after a drag's release is swallowed.
+    const slot = await pointAt(page, "2026-03-03", "10:40");
+    await page.mouse.click(slot.x, slot.y);
+    await expect(panel).toBeVisible();
+    await createAs("Clicked draft");
+    await storedByTitle("Clicked draft").toEqual({ start: "2026-03-03T16:30:00", end: "2026-03-03T17:00:00" });
+
+    // Measured again: the grid is back to its full width once the panel has closed.
+    await drag(page, await pointAt(page, "2026-03-02", "15:10"), await pointAt(page, "2026-03-02", "16:50"));
+    await expect(panel).toBeVisible();
+    await createAs("Dragged draft");
+    await storedByTitle("Dragged draft").toEqual({ start: "2026-03-02T21:00:00", end: "2026-03-02T22:45:00" });
+  });
+
   test("a press moved 3 px opens the event; Escape during a drag cancels it and hides the ghost", async ({ page }, info) => {
     await openAs(page, `/w/${today}`);
     await scrollToHour(page, 9);
@@ -248,7 +290,7 @@ test.describe("touch", () => {
     const touch = await toucher(page);
     const from = await pointAt(page, today, "13:30");
     await touch("touchStart", from);
-    await expect(grid(page)).toHaveAttribute("data-dragging", "true", { timeout: 5_000 });
+    await expect(grid(page)).toHaveAttribute("data-dragging", "true");
     const to = await pointAt(page, "2026-03-05", "16:30");
     for (let i = 1; i <= 8; i++) await touch("touchMove", { x: from.x + ((to.x - from.x) * i) / 8, y: from.y + ((to.y - from.y) * i) / 8 });
     await touch("touchEnd");

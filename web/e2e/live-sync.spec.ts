@@ -1,9 +1,9 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 import { liveOrigin } from "../playwright.config";
 
 // Keeping the shown week current: the poller of the standard build, and the live-update client
 // of a build carrying broker settings (the stand-in's broker over wss with a certificate made at start).
-const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
+import { apiOrigin, service } from "./support/standIn";
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
@@ -45,7 +45,7 @@ async function settledWeekCalls(page: Page): Promise<number> {
 
 async function openWeek(page: Page, origin?: string) {
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
   if (origin) await page.goto(`${origin}/w/${today}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
 }

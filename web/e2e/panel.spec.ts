@@ -1,4 +1,4 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
 import { control, openWeek as open, read, service, today } from "./support/standIn";
 

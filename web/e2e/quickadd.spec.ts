@@ -1,9 +1,9 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
 
 // Quick add in the rail and on the quick-add page, against the stand-in's seeded calendars of
 // Alex (America/Chicago), with the seed's and the page's today pinned to Wednesday, March 4, 2026.
-const service = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
+import { apiOrigin, service } from "./support/standIn";
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
@@ -45,7 +45,7 @@ async function openAs(page: Page, path: string, theme: "light" | "dark" = "light
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
 }
 
 const quickAdd = (page: Page) => page.locator("#quick-add-input");
@@ -96,7 +96,8 @@ test.describe("quick add in the rail", () => {
       await expect(page).toHaveURL((url) => url.pathname === to, { timeout: 15_000 });
       const title = line.split(" ")[0]!;
       expect((await storedEvents(title)).length).toBe(1);
-      await expect(page.getByTestId("calendar-view").getByText(title).first()).toBeVisible();
+      // Among what is drawn: the grid's neighbouring panes are not, while the scroller rests.
+      await expect(page.getByTestId("calendar-view").getByText(title, { exact: true }).filter({ visible: true }).first()).toBeVisible();
     });
   }
 

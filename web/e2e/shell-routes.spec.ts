@@ -1,11 +1,11 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 
 const require = createRequire(import.meta.url);
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 // The stand-in at the build's API origin.
-const service = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
+import { apiOrigin, service } from "./support/standIn";
 
 interface Seed {
   today: string;
@@ -18,7 +18,7 @@ async function seed(): Promise<Seed> {
 }
 
 async function signIn(page: Page, email: string, path: string) {
-  await page.goto(`${service}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
 }
 
 /** Faults in the shell's own chrome; each routed page is checked by its own tests. */
@@ -65,7 +65,7 @@ test("the root opens this week in the app shell with header and rail", async ({ 
   await expect(header.getByRole("button", { name: "Search and commands" })).toBeVisible();
   await expect(header.getByRole("button", { name: /^Inbox/ })).toBeVisible();
   await expect(header.getByRole("button", { name: "Settings" })).toBeVisible();
-  await expect(header.getByTestId("principal-chip")).toMatchAriaSnapshot("- text: Me");
+  await expect(header.getByRole("radiogroup", { name: "Whose calendars" }).getByRole("radio", { name: "Me" })).toBeChecked();
   await expect(header).toHaveAttribute("data-window-drag-region", "");
 
   const rail = page.getByRole("complementary", { name: "Calendars and sets" });
@@ -114,14 +114,17 @@ test("keyboard focus starts at the skip link and walks the header in reading ord
   await expect(page.getByTestId("app-header")).toBeVisible();
   await page.locator("body").focus();
   const names: string[] = [];
-  for (let i = 0; i < 6; i += 1) {
+  for (let i = 0; i < 8; i += 1) {
     await page.keyboard.press("Tab");
     names.push(await page.evaluate(() => {
       const el = document.activeElement as HTMLElement | null;
       return (el?.getAttribute("aria-label") ?? el?.innerText ?? "").trim();
     }));
   }
-  expect(names.slice(0, 4)).toEqual(["Skip to calendar", "Previous week", "Today", "Next week"]);
+  // The whose-calendars switcher comes first in the header: its selected segment, then its menu button.
+  expect(names.slice(0, 6)).toEqual(["Skip to calendar", "Me", "Switch whose calendars you see", "Previous week", "Today", "Next week"]);
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Shift+Tab");
   await page.keyboard.press("Shift+Tab");
   await page.keyboard.press("Shift+Tab");
   await page.keyboard.press("Shift+Tab");

@@ -1,7 +1,7 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 
 // The stand-in at the build's API origin.
-const service = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
+import { apiOrigin, service } from "./support/standIn";
 
 interface Recorded { method: string; path: string; procedures: string[]; origin: string | null; auth: string | null; bearerSha256: string | null; status: number | null }
 
@@ -36,7 +36,7 @@ test("the e-mailed link signs the browser in with the service's cookie and nothi
   await page.goto(mail.mail[0]!.url);
   await expect(appHeader(page)).toBeVisible();
 
-  const cookie = (await context.cookies(service)).find((c) => c.name === "pellory_session");
+  const cookie = (await context.cookies(apiOrigin)).find((c) => c.name === "pellory_session");
   expect(cookie).toMatchObject({ httpOnly: true, sameSite: "Lax" });
   const stored = await page.evaluate(() => ({
     cookie: document.cookie,
@@ -54,16 +54,16 @@ test("the e-mailed link signs the browser in with the service's cookie and nothi
 
 test("after the session ends at the service, the next request sends the page back to sign-in", async ({ page, context }) => {
   const { today } = (await control("seed")) as { today: string };
-  await page.goto(`${service}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
   await expect(appHeader(page)).toBeVisible();
 
   // The same call the sign-in client makes to sign out, from the page, with its cookie.
   const answer = await page.evaluate(async (base) => {
     const r = await fetch(`${base}/api/auth/sign-out`, { method: "POST", credentials: "include", headers: { "content-type": "application/json" }, body: "{}" });
     return r.status;
-  }, service);
+  }, apiOrigin);
   expect(answer).toBe(200);
-  expect((await context.cookies(service)).filter((c) => c.name === "pellory_session")).toEqual([]);
+  expect((await context.cookies(apiOrigin)).filter((c) => c.name === "pellory_session")).toEqual([]);
   await control("requests", undefined, "DELETE");
 
   const signInHeading = page.getByRole("heading", { name: "Sign in to Pellory" });

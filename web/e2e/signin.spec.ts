@@ -1,11 +1,11 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page } from "./support/test";
 
 const require = createRequire(import.meta.url);
 const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 // The stand-in at the build's API origin.
-const service = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
+import { apiOrigin, service } from "./support/standIn";
 
 async function seriousViolations(page: Page) {
   await page.addScriptTag({ content: axeSource });
@@ -190,7 +190,7 @@ test("the browser page offers every method, in a sane focus order, with no serio
 test("the callback page ignores a stale pending redirect and uses next", async ({ page }) => {
   await page.goto("/signin");
   await page.evaluate(() => localStorage.setItem("pellory.pendingRedirect", JSON.stringify({ path: "/d/2026-01-01", at: Date.now() - 61 * 60_000 })));
-  await page.goto(`${service}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent("/auth/callback?next=%2Fa%3Fdate%3D2026-03-02")}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent("/auth/callback?next=%2Fa%3Fdate%3D2026-03-02")}`);
   await expect(page.getByTestId("app-header")).toBeVisible();
   const url = new URL(page.url());
   expect(`${url.pathname}${url.search}`).toBe("/a?date=2026-03-02");
@@ -198,7 +198,7 @@ test("the callback page ignores a stale pending redirect and uses next", async (
 });
 
 test("already signed in, the sign-in page goes straight to the return path", async ({ page }) => {
-  await page.goto(`${service}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent("/signin?redirect=%2Finbox")}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex@pellory.test&redirect=${encodeURIComponent("/signin?redirect=%2Finbox")}`);
   await expect(page.getByTestId("app-header")).toBeVisible();
   expect(new URL(page.url()).pathname).toBe("/inbox");
 });

@@ -22,7 +22,7 @@ struct ScopeEntry {
 struct Acl {
   std::set<std::string, std::less<>> known;
   std::map<std::string, std::set<std::string, std::less<>>, std::less<>> allowed;  // key -> labels
-  std::map<std::string, ScopeEntry, std::less<>> global_scopes;  // plugin name -> scope
+  std::map<std::string, ScopeEntry, std::less<>> global_scopes;                    // plugin name -> scope
   // Events only the application itself emits: pages may listen to them, never emit them.
   std::set<std::string, std::less<>> reserved_events;
   bool refuse_unknown = false;

@@ -45,6 +45,8 @@ using WindowEventHandler = std::function<void(App&, const WindowEvent&)>;
 using SetupHandler = std::function<Result<void>(App&)>;
 
 namespace detail {
+struct ImplAccess;
+
 [[noreturn]] void die(const std::string& message);
 
 // One value per type. Values never move or go away once stored, so references stay valid.
@@ -113,8 +115,7 @@ class App {
   // Delivers an event to the listeners of one window's page, or of every window's page.
   // Safe from any thread; delivery happens on the main thread. An unknown label is an error.
   // The page sees the payload's keys in the order it was built with.
-  Result<void> emit_to(const std::string& label, const std::string& event,
-                       const nlohmann::ordered_json& payload);
+  Result<void> emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload);
   void emit_all(const std::string& event, const nlohmann::ordered_json& payload);
 
   // Ends the main loop; the process then exits with `code` after the plugins' on_exit hooks.
@@ -138,9 +139,8 @@ class App {
   std::string cache_dir() const;   // $XDG_CACHE_HOME/<identifier>
   std::string state_dir() const;   // $XDG_STATE_HOME/<identifier>
 
-  const std::shared_ptr<Impl>& impl() const { return impl_; }
-
  private:
+  friend struct detail::ImplAccess;
   detail::StateStore& states() const;
   std::shared_ptr<Impl> impl_;
 };

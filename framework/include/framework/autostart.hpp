@@ -11,9 +11,9 @@
 namespace framework::autostart {
 
 struct Options {
-  std::string app_name;              // file name without ".desktop"; letters, digits, "-", "_", "."
-  std::string display_name;          // the entry's Name
-  std::filesystem::path executable;  // absolute path of the program to start
+  std::string app_name;                // file name without ".desktop"; letters, digits, "-", "_", "."
+  std::string display_name;            // the entry's Name
+  std::filesystem::path executable;    // absolute path of the program to start
   std::vector<std::string> arguments;  // e.g. {"--autostart"}
 };
 

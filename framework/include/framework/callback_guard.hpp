@@ -66,7 +66,6 @@ struct GuardedCallback<Function, Fallback, Name, R (*)(Args...)> {
 }  // namespace detail
 
 template <auto Function, auto Fallback, CallbackName Name>
-inline constexpr auto guarded_callback =
-    &detail::GuardedCallback<Function, Fallback, Name, decltype(Function)>::call;
+inline constexpr auto guarded_callback = &detail::GuardedCallback<Function, Fallback, Name, decltype(Function)>::call;
 
 }  // namespace framework

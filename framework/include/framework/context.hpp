@@ -10,6 +10,7 @@
 
 #include "framework/acl.hpp"
 #include "framework/assets.hpp"
+#include "framework/trusted_certificate.hpp"
 #include "framework/window.hpp"
 
 namespace framework {
@@ -17,8 +18,8 @@ namespace framework {
 struct Identity {
   std::string product_name;  // display name
   std::string binary_name;
-  std::string version;       // the package version, "major.minor.patch"
-  std::string identifier;    // reverse-DNS id: unique-instance name, base of data folders
+  std::string version;     // the package version, "major.minor.patch"
+  std::string identifier;  // reverse-DNS id: unique-instance name, base of data folders
 };
 
 struct PackageInfo {
@@ -50,6 +51,9 @@ struct Context {
   nlohmann::json components = nlohmann::json::object();
   std::vector<std::string> bundle_icons;
   std::optional<WindowIcon> default_window_icon;
+  // Certificates the web views accept beyond the system's trust, each for its one host. One that
+  // cannot be read is logged when the web context is made, and nothing is trusted for its host.
+  std::vector<TrustedCertificate> trusted_certificates;
   // How this copy was installed, as answered to pages ("deb", "appimage", …; empty: none).
   std::string bundle_type;
 };

@@ -41,9 +41,9 @@ class Reply {
 nlohmann::ordered_json error_json(const Error& error);
 
 struct Invoke {
-  std::string command;     // as called: "do_thing" or "plugin:window|hide"
-  nlohmann::json args;     // always an object (an absent argument object reads as {})
-  std::string window;      // label of the window whose web view delivered the call
+  std::string command;  // as called: "do_thing" or "plugin:window|hide"
+  nlohmann::json args;  // always an object (an absent argument object reads as {})
+  std::string window;   // label of the window whose web view delivered the call
   Reply reply;
   // The application; a copy of the call (e.g. into a task that answers later) keeps it.
   std::shared_ptr<App> app;
@@ -63,15 +63,24 @@ struct Invoke {
   Result<std::optional<T>> optional_arg(std::string_view key) const;
 };
 
-template <> Result<std::string> Invoke::arg<std::string>(std::string_view key) const;
-template <> Result<bool> Invoke::arg<bool>(std::string_view key) const;
-template <> Result<std::int64_t> Invoke::arg<std::int64_t>(std::string_view key) const;
-template <> Result<double> Invoke::arg<double>(std::string_view key) const;
-template <> Result<nlohmann::json> Invoke::arg<nlohmann::json>(std::string_view key) const;
-template <> Result<std::optional<std::string>> Invoke::optional_arg<std::string>(std::string_view key) const;
-template <> Result<std::optional<bool>> Invoke::optional_arg<bool>(std::string_view key) const;
-template <> Result<std::optional<std::int64_t>> Invoke::optional_arg<std::int64_t>(std::string_view key) const;
-template <> Result<std::optional<double>> Invoke::optional_arg<double>(std::string_view key) const;
+template <>
+Result<std::string> Invoke::arg<std::string>(std::string_view key) const;
+template <>
+Result<bool> Invoke::arg<bool>(std::string_view key) const;
+template <>
+Result<std::int64_t> Invoke::arg<std::int64_t>(std::string_view key) const;
+template <>
+Result<double> Invoke::arg<double>(std::string_view key) const;
+template <>
+Result<nlohmann::json> Invoke::arg<nlohmann::json>(std::string_view key) const;
+template <>
+Result<std::optional<std::string>> Invoke::optional_arg<std::string>(std::string_view key) const;
+template <>
+Result<std::optional<bool>> Invoke::optional_arg<bool>(std::string_view key) const;
+template <>
+Result<std::optional<std::int64_t>> Invoke::optional_arg<std::int64_t>(std::string_view key) const;
+template <>
+Result<std::optional<double>> Invoke::optional_arg<double>(std::string_view key) const;
 
 // Handlers: the application's returns whether it took the call (false: "not found").
 using CommandHandler = std::function<bool(Invoke&)>;

@@ -23,7 +23,7 @@ struct LogSettings {
   std::filesystem::path directory;  // created when missing
   std::string file_name;            // e.g. "app.log"
   std::size_t max_file_bytes = 1'000'000;
-  std::size_t rotated_files = 3;    // rotated files kept beside the current one
+  std::size_t rotated_files = 3;  // rotated files kept beside the current one
   spdlog::level::level_enum level = spdlog::level::info;
   bool to_stdout = true;
 };

@@ -43,32 +43,58 @@ enum class ErrorKind {
 
 constexpr std::string_view kind_name(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::busy: return "busy";
-    case ErrorKind::config: return "config";
-    case ErrorKind::corrupt: return "corrupt";
-    case ErrorKind::emit: return "emit";
-    case ErrorKind::exists: return "exists";
-    case ErrorKind::failed: return "failed";
-    case ErrorKind::feed: return "feed";
-    case ErrorKind::http: return "http";
-    case ErrorKind::image: return "image";
-    case ErrorKind::invalid: return "invalid";
-    case ErrorKind::invalid_args: return "invalid-args";
-    case ErrorKind::invalid_key: return "invalid-key";
-    case ErrorKind::invalid_state: return "invalid-state";
-    case ErrorKind::invalid_value: return "invalid-value";
-    case ErrorKind::io: return "io";
-    case ErrorKind::missing: return "missing";
-    case ErrorKind::not_allowed: return "not-allowed";
-    case ErrorKind::not_found: return "not-found";
-    case ErrorKind::notification: return "notification";
-    case ErrorKind::panic: return "panic";
-    case ErrorKind::registration: return "register";
-    case ErrorKind::replaced: return "replaced";
-    case ErrorKind::signature: return "signature";
-    case ErrorKind::unavailable: return "unavailable";
-    case ErrorKind::unsupported: return "unsupported";
-    case ErrorKind::version: return "version";
+    case ErrorKind::busy:
+      return "busy";
+    case ErrorKind::config:
+      return "config";
+    case ErrorKind::corrupt:
+      return "corrupt";
+    case ErrorKind::emit:
+      return "emit";
+    case ErrorKind::exists:
+      return "exists";
+    case ErrorKind::failed:
+      return "failed";
+    case ErrorKind::feed:
+      return "feed";
+    case ErrorKind::http:
+      return "http";
+    case ErrorKind::image:
+      return "image";
+    case ErrorKind::invalid:
+      return "invalid";
+    case ErrorKind::invalid_args:
+      return "invalid-args";
+    case ErrorKind::invalid_key:
+      return "invalid-key";
+    case ErrorKind::invalid_state:
+      return "invalid-state";
+    case ErrorKind::invalid_value:
+      return "invalid-value";
+    case ErrorKind::io:
+      return "io";
+    case ErrorKind::missing:
+      return "missing";
+    case ErrorKind::not_allowed:
+      return "not-allowed";
+    case ErrorKind::not_found:
+      return "not-found";
+    case ErrorKind::notification:
+      return "notification";
+    case ErrorKind::panic:
+      return "panic";
+    case ErrorKind::registration:
+      return "register";
+    case ErrorKind::replaced:
+      return "replaced";
+    case ErrorKind::signature:
+      return "signature";
+    case ErrorKind::unavailable:
+      return "unavailable";
+    case ErrorKind::unsupported:
+      return "unsupported";
+    case ErrorKind::version:
+      return "version";
   }
   return "failed";
 }
@@ -91,9 +117,9 @@ class [[nodiscard]] Result {
   Result(const T& value) : state_(std::in_place_index<0>, value) {}
   Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
   template <typename U>
-    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Result>)
-  Result(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
+           !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
+      : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool has_value() const noexcept { return state_.index() == 0; }
@@ -101,17 +127,32 @@ class [[nodiscard]] Result {
 
   // Reading the value of a failed result (or the error of a good one) is a programming error
   // and ends the process rather than throwing.
-  T& value() & { check(true); return std::get<0>(state_); }
-  const T& value() const& { check(true); return std::get<0>(state_); }
-  T&& value() && { check(true); return std::get<0>(std::move(state_)); }
+  T& value() & {
+    check(true);
+    return std::get<0>(state_);
+  }
+  const T& value() const& {
+    check(true);
+    return std::get<0>(state_);
+  }
+  T&& value() && {
+    check(true);
+    return std::get<0>(std::move(state_));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const Error& error() const& { check(false); return std::get<1>(state_); }
-  Error&& error() && { check(false); return std::get<1>(std::move(state_)); }
+  const Error& error() const& {
+    check(false);
+    return std::get<1>(state_);
+  }
+  Error&& error() && {
+    check(false);
+    return std::get<1>(std::move(state_));
+  }
 
   template <typename U>
   T value_or(U&& fallback) const& {

@@ -41,7 +41,10 @@ class Runtime {
     auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(work));
     auto future = task->get_future();
     auto run = [task] { (*task)(); };
-    if (tasks) post(std::move(run)); else post_blocking(std::move(run));
+    if (tasks)
+      post(std::move(run));
+    else
+      post_blocking(std::move(run));
     return future;
   }
 

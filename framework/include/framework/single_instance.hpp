@@ -14,8 +14,7 @@
 namespace framework {
 
 // `args` holds the second process's arguments, program path first.
-using SecondLaunchHandler =
-    std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
+using SecondLaunchHandler = std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
 
 Plugin single_instance_plugin(SecondLaunchHandler on_second_launch);
 

@@ -18,6 +18,9 @@
 #include "framework/result.hpp"
 
 namespace framework {
+namespace detail {
+struct ImplAccess;
+}
 
 enum class MenuItemKind { item, check, separator };
 
@@ -42,9 +45,8 @@ class MenuItem {
   Result<void> set_enabled(bool enabled);
   Result<void> set_checked(bool checked);
 
-  const std::shared_ptr<Impl>& impl() const { return impl_; }
-
  private:
+  friend struct detail::ImplAccess;
   std::shared_ptr<Impl> impl_;
 };
 
@@ -79,9 +81,9 @@ class Menu {
   static Result<std::shared_ptr<Menu>> create(std::vector<std::shared_ptr<MenuItem>> items);
 
   const std::vector<std::shared_ptr<MenuItem>>& items() const;
-  const std::shared_ptr<Impl>& impl() const { return impl_; }
 
  private:
+  friend struct detail::ImplAccess;
   std::shared_ptr<Impl> impl_;
 };
 

@@ -14,7 +14,7 @@ void show_message(DialogLevel level, const std::string& title, const std::string
 // A confirming and a declining button. `on_answer` runs once on the main thread, with true only
 // when the confirming one was chosen (closing the box declines). Nothing waits while the box is
 // open, so any number of boxes hold no threads. Any thread.
-void ask(const std::string& title, const std::string& message, const std::string& confirm,
-         const std::string& decline, std::function<void(bool accepted)> on_answer);
+void ask(const std::string& title, const std::string& message, const std::string& confirm, const std::string& decline,
+         std::function<void(bool accepted)> on_answer);
 
 }  // namespace framework::updater

@@ -27,8 +27,8 @@ struct Url {
   std::optional<std::string> host;
   std::optional<std::uint16_t> port;  // absent when none is given or it is the scheme's default
   bool has_opaque_path = false;
-  std::string opaque_path;         // used when has_opaque_path
-  std::vector<std::string> path;   // segments, used otherwise
+  std::string opaque_path;              // used when has_opaque_path
+  std::vector<std::string> path;        // segments, used otherwise
   std::optional<std::string> query;     // without '?', percent-encoded
   std::optional<std::string> fragment;  // without '#', percent-encoded
 

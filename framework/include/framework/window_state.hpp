@@ -23,8 +23,8 @@ enum Flag : std::uint32_t {
   size = 1,
   position = 2,
   maximized = 4,
-  visible = 8,      // never restored here: windows keep the visibility they were created with
-  decorations = 16, // never restored here
+  visible = 8,       // never restored here: windows keep the visibility they were created with
+  decorations = 16,  // never restored here
   fullscreen = 32,
 };
 
@@ -90,6 +90,17 @@ struct Placement {
 // definition's minimum, and a cut window is moved back inside that area.
 Placement place_on_monitors(SavedWindow window, const std::vector<Rect>& monitors, std::size_t primary,
                             const SizeRules& rules = {});
+
+// What a tracked window shows now, as far as its saved entry is concerned.
+struct ShownWindow {
+  SavedWindow state;              // its normal geometry and its current flags
+  bool page_full_screen = false;  // the page holds it full screen
+  bool full_screen_before_page = false;
+};
+
+// Brings a saved entry up to date with a shown window, taking only the members `flags` name.
+// A full screen the page asked for ends with the page, so the entry keeps the flag from before.
+void record_window(SavedWindow& entry, const ShownWindow& shown, std::uint32_t flags);
 
 // The plugin "window-state": reads the file from the application's configuration folder when it
 // is built, places every window before it is first shown and saves again on exit.

@@ -21,10 +21,14 @@ std::filesystem::path entry_path(const std::string& app_name) {
 }
 
 Result<std::string> entry_text(const Options& options) {
-  if (!valid_app_name(options.app_name)) return make_error(ErrorKind::invalid_args, "unusable application name \"" + options.app_name + "\"");
-  if (!options.executable.is_absolute()) return make_error(ErrorKind::invalid_args, "the program path must be absolute");
+  if (!valid_app_name(options.app_name))
+    return make_error(ErrorKind::invalid_args, "unusable application name \"" + options.app_name + "\"");
+  if (!options.executable.is_absolute())
+    return make_error(ErrorKind::invalid_args, "the program path must be absolute");
   auto exec = desktop_entry::exec_line(options.executable, options.arguments);
-  if (!exec) return make_error(ErrorKind::invalid_args, "an argument holds a line break and cannot be started from a login entry");
+  if (!exec)
+    return make_error(ErrorKind::invalid_args,
+                      "an argument holds a line break and cannot be started from a login entry");
   std::string text = desktop_entry::hidden_application_entry(options.display_name, *exec);
   text += "X-GNOME-Autostart-enabled=true\n";
   return text;
@@ -33,12 +37,14 @@ Result<std::string> entry_text(const Options& options) {
 Result<void> enable(const Options& options) {
   auto text = entry_text(options);
   if (!text) return text.error();
-  if (auto error = desktop_entry::write_file_atomically(entry_path(options.app_name), *text)) return make_error(ErrorKind::io, *error);
+  if (auto error = desktop_entry::write_file_atomically(entry_path(options.app_name), *text))
+    return make_error(ErrorKind::io, *error);
   return {};
 }
 
 Result<void> disable(const std::string& app_name) {
-  if (!valid_app_name(app_name)) return make_error(ErrorKind::invalid_args, "unusable application name \"" + app_name + "\"");
+  if (!valid_app_name(app_name))
+    return make_error(ErrorKind::invalid_args, "unusable application name \"" + app_name + "\"");
   std::error_code ec;
   std::filesystem::remove(entry_path(app_name), ec);
   if (ec) return make_error(ErrorKind::io, "could not remove " + entry_path(app_name).string() + ": " + ec.message());

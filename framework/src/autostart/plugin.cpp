@@ -8,8 +8,7 @@ Plugin autostart_plugin(std::vector<std::string> arguments) {
   Plugin plugin;
   plugin.name = "autostart";
   auto options_of = [arguments](App& app) {
-    return Options{app.context().identity.binary_name, app.context().identity.product_name, launcher_path(),
-                   arguments};
+    return Options{app.context().identity.binary_name, app.context().identity.product_name, launcher_path(), arguments};
   };
   plugin.commands["enable"] = [options_of](Invoke& call) {
     auto done = enable(options_of(*call.app));

@@ -4,9 +4,11 @@
 
 #include <mutex>
 
+#include "framework/glib_ptr.hpp"
 #include "framework/app.hpp"
 #include "framework/core_commands.hpp"
 #include "framework/log.hpp"
+#include "framework/notification.hpp"
 #include "framework/runtime.hpp"
 
 namespace framework {
@@ -16,20 +18,6 @@ bool ensure_initialised(const std::string& app_name) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   return notify_is_initted() || notify_init(app_name.c_str());
-}
-
-Result<void> show(const std::string& app_name, const std::string& title, const std::string& body) {
-  if (!ensure_initialised(app_name)) return make_error(ErrorKind::unavailable, "notifications could not be set up");
-  NotifyNotification* note = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
-  GError* error = nullptr;
-  const gboolean shown = notify_notification_show(note, &error);
-  g_object_unref(note);
-  if (!shown) {
-    std::string message = error ? error->message : "unknown error";
-    g_clear_error(&error);
-    return make_error(ErrorKind::failed, "could not show the notification: " + message);
-  }
-  return ok();
 }
 
 // The options object of notify: {title, body?}; title is required.
@@ -42,10 +30,12 @@ Result<NotifyOptions> notify_options(Invoke& call) {
   auto options = call.arg<nlohmann::json>("options");
   if (!options) return std::move(options).error();
   if (!options->is_object())
-    return make_error(ErrorKind::invalid_args, invalid_args(call.command, "options", "invalid type: expected an object"));
+    return make_error(ErrorKind::invalid_args,
+                      invalid_args(call.command, "options", "invalid type: expected an object"));
   auto title = options->find("title");
   if (title == options->end() || !title->is_string())
-    return make_error(ErrorKind::invalid_args, invalid_args(call.command, "options", "a notification needs a title text"));
+    return make_error(ErrorKind::invalid_args,
+                      invalid_args(call.command, "options", "a notification needs a title text"));
   NotifyOptions result{title->get<std::string>(), {}};
   if (auto body = options->find("body"); body != options->end() && !body->is_null()) {
     if (!body->is_string())
@@ -57,6 +47,16 @@ Result<NotifyOptions> notify_options(Invoke& call) {
 
 }  // namespace
 
+Result<void> show_notification(const std::string& app_name, const std::string& title, const std::string& body) {
+  if (!ensure_initialised(app_name)) return make_error(ErrorKind::unavailable, "notifications could not be set up");
+  g_object_ptr<NotifyNotification> note(
+      notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr));
+  g_error_ptr error;
+  if (!notify_notification_show(note.get(), out(error)))
+    return make_error(ErrorKind::failed, "could not show the notification: " + message_of(error));
+  return ok();
+}
+
 Plugin notification_plugin() {
   Plugin plugin;
   plugin.name = "notification";
@@ -67,7 +67,7 @@ Plugin notification_plugin() {
     if (!options) return call.reply.reject(options.error().message);
     const std::string app_name = call.app->context().package.name;
     call.app->runtime().post_blocking([reply = call.reply, app_name, options = std::move(*options)] {
-      if (auto shown = show(app_name, options.title, options.body); !shown) {
+      if (auto shown = show_notification(app_name, options.title, options.body); !shown) {
         framework_logger()->warn("{}", shown.error().message);
         return reply.reject(shown.error().message);
       }

@@ -16,9 +16,12 @@ Acl::Verdict Acl::check(std::string_view window_label, std::string_view key) con
 
 bool Acl::permits(std::string_view window_label, std::string_view key) const {
   switch (check(window_label, key)) {
-    case Verdict::allowed: return true;
-    case Verdict::denied: return false;
-    case Verdict::unknown: return !refuse_unknown;
+    case Verdict::allowed:
+      return true;
+    case Verdict::denied:
+      return false;
+    case Verdict::unknown:
+      return !refuse_unknown;
   }
   return false;
 }
@@ -54,9 +57,7 @@ bool scope_allows(const Acl& acl, std::string_view plugin, std::string_view valu
   return false;
 }
 
-std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
+std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 std::string command_not_allowed(std::string_view name) {
   return "Command " + std::string(name) + " not allowed by ACL";

@@ -48,29 +48,45 @@ Result<std::string> read_file(const EmbeddedFile& file) {
 
 std::string_view mime_type_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> table[] = {
-      {"html", "text/html"},          {"htm", "text/html"},
-      {"js", "text/javascript"},      {"mjs", "text/javascript"},
-      {"cjs", "text/javascript"},     {"css", "text/css"},
-      {"json", "application/json"},   {"map", "application/json"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"cjs", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"map", "application/json"},
       {"webmanifest", "application/manifest+json"},
-      {"svg", "image/svg+xml"},       {"png", "image/png"},
-      {"jpg", "image/jpeg"},          {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},           {"webp", "image/webp"},
-      {"avif", "image/avif"},         {"ico", "image/vnd.microsoft.icon"},
-      {"woff", "font/woff"},          {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},            {"otf", "font/otf"},
-      {"txt", "text/plain"},          {"xml", "application/xml"},
-      {"wasm", "application/wasm"},   {"mp3", "audio/mpeg"},
-      {"wav", "audio/wav"},           {"ogg", "audio/ogg"},
-      {"mp4", "video/mp4"},           {"webm", "video/webm"},
-      {"pdf", "application/pdf"},     {"csv", "text/csv"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"avif", "image/avif"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"otf", "font/otf"},
+      {"txt", "text/plain"},
+      {"xml", "application/xml"},
+      {"wasm", "application/wasm"},
+      {"mp3", "audio/mpeg"},
+      {"wav", "audio/wav"},
+      {"ogg", "audio/ogg"},
+      {"mp4", "video/mp4"},
+      {"webm", "video/webm"},
+      {"pdf", "application/pdf"},
+      {"csv", "text/csv"},
   };
   auto slash = path.rfind('/');
   auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return "application/octet-stream";
   std::string ext(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const auto& [e, mime] : table)
     if (e == ext) return mime;
   return "application/octet-stream";

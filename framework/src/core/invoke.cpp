@@ -40,15 +40,23 @@ namespace {
 
 const char* json_kind(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "boolean";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "boolean";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "integer";
-    case nlohmann::json::value_t::number_float: return "floating point";
-    case nlohmann::json::value_t::string: return "string";
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
-    default: return "value";
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer";
+    case nlohmann::json::value_t::number_float:
+      return "floating point";
+    case nlohmann::json::value_t::string:
+      return "string";
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -58,9 +66,12 @@ Error args_error(const Invoke& call, std::string_view key, const std::string& de
 
 Error type_error(const Invoke& call, std::string_view key, const nlohmann::json& value, const char* expected) {
   std::string shown;
-  if (value.is_string()) shown = "string " + value.dump();
-  else if (value.is_primitive() && !value.is_null()) shown = std::string(json_kind(value)) + " `" + value.dump() + "`";
-  else shown = json_kind(value);
+  if (value.is_string())
+    shown = "string " + value.dump();
+  else if (value.is_primitive() && !value.is_null())
+    shown = std::string(json_kind(value)) + " `" + value.dump() + "`";
+  else
+    shown = json_kind(value);
   return args_error(call, key, "invalid type: " + shown + ", expected " + expected);
 }
 
@@ -113,7 +124,8 @@ template <>
 Result<std::optional<std::int64_t>> Invoke::optional_arg<std::int64_t>(std::string_view key) const {
   return optional_typed<std::int64_t>(*this, key, [&](const nlohmann::json& v) -> Result<std::int64_t> {
     if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    if (v.is_number_unsigned() &&
+        v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
       return static_cast<std::int64_t>(v.get<std::uint64_t>());
     return type_error(*this, key, v, "i64");
   });

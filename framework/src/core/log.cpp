@@ -22,9 +22,7 @@ class UpperLevelFlag final : public spdlog::custom_flag_formatter {
     std::string_view name = names[static_cast<int>(msg.level)];
     dest.append(name.data(), name.data() + name.size());
   }
-  std::unique_ptr<custom_flag_formatter> clone() const override {
-    return std::make_unique<UpperLevelFlag>();
-  }
+  std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<UpperLevelFlag>(); }
 };
 
 std::unique_ptr<spdlog::formatter> make_formatter() {
@@ -86,14 +84,16 @@ void set_framework_log_target(std::string_view target) {
 Result<void> configure_logging(const LogSettings& settings) {
   std::error_code ec;
   std::filesystem::create_directories(settings.directory, ec);
-  if (ec) return make_error(ErrorKind::io, "could not create the log folder " + settings.directory.string() + ": " + ec.message());
+  if (ec)
+    return make_error(ErrorKind::io,
+                      "could not create the log folder " + settings.directory.string() + ": " + ec.message());
   auto path = settings.directory / settings.file_name;
 
   std::vector<spdlog::sink_ptr> sinks;
   if (settings.to_stdout) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
   try {
-    sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-        path.string(), settings.max_file_bytes, settings.rotated_files));
+    sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), settings.max_file_bytes,
+                                                                           settings.rotated_files));
   } catch (const std::exception& e) {
     return make_error(ErrorKind::io, std::string("could not open the log file: ") + e.what());
   }

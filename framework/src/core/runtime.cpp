@@ -37,8 +37,6 @@ auto guarded(std::function<void()> work) {
 
 void Runtime::post(std::function<void()> work) { asio::post(pools_->tasks, guarded(std::move(work))); }
 
-void Runtime::post_blocking(std::function<void()> work) {
-  asio::post(pools_->blocking, guarded(std::move(work)));
-}
+void Runtime::post_blocking(std::function<void()> work) { asio::post(pools_->blocking, guarded(std::move(work))); }
 
 }  // namespace framework

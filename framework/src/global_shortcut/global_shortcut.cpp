@@ -1,3 +1,4 @@
+#include "framework/glib_ptr.hpp"
 #include "framework/callback_guard.hpp"
 #include "framework/global_shortcut.hpp"
 
@@ -88,12 +89,11 @@ GdkFilterReturn on_root_event(GdkXEvent* raw, GdkEvent*, gpointer) {
 GrabShape grab_shape(guint key, GdkModifierType mods) {
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
   GrabShape shape = {};
-  GdkKeymapKey* keys = nullptr;
+  g_free_ptr<GdkKeymapKey> keys;
   gint count = 0;
-  if (gdk_keymap_get_entries_for_keyval(keymap, key, &keys, &count)) {
+  if (gdk_keymap_get_entries_for_keyval(keymap, key, out(keys), &count)) {
     for (gint i = 0; i < count; ++i)
-      if (keys[i].group == 0) shape.keys.emplace_back(keys[i].keycode, keys[i].level);
-    g_free(keys);
+      if (keys.get()[i].group == 0) shape.keys.emplace_back(keys.get()[i].keycode, keys.get()[i].level);
   }
   std::sort(shape.keys.begin(), shape.keys.end());
   gdk_keymap_map_virtual_modifiers(keymap, &mods);
@@ -101,9 +101,7 @@ GrabShape grab_shape(guint key, GdkModifierType mods) {
   return shape;
 }
 
-KeyCode keycode_of(guint key) {
-  return XKeysymToKeycode(gdk_x11_display_get_xdisplay(gdk_display_get_default()), key);
-}
+KeyCode keycode_of(guint key) { return XKeysymToKeycode(gdk_x11_display_get_xdisplay(gdk_display_get_default()), key); }
 
 // The grab library answers every keymap change by releasing each grab and taking it again, a
 // server round trip apart; a press in that gap goes to the focused window instead. The first key
@@ -118,8 +116,8 @@ void on_keys_changed(GdkKeymap*, gpointer) {
     binding->keycode = keycode_of(binding->key);
     binding->held = false;
     if (!keybinder_bind(accelerator.c_str(), on_key, binding.get()))
-      framework_logger()->warn("{} no longer works system-wide: another program took it when the keyboard layout changed",
-                               accelerator);
+      framework_logger()->warn(
+          "{} no longer works system-wide: another program took it when the keyboard layout changed", accelerator);
   }
 }
 
@@ -148,15 +146,14 @@ void start_grab_library() {
   keybinder_init();
   gulong before = probe_handler_id(keymap);
   block_keymap_handlers_between(keymap, after, before);
-  g_signal_connect(keymap, "keys-changed", G_CALLBACK((guarded_callback<on_keys_changed, 0, "a keymap change">)), nullptr);
+  g_signal_connect(keymap, "keys-changed", G_CALLBACK((guarded_callback<on_keys_changed, 0, "a keymap change">)),
+                   nullptr);
   gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, nullptr);
 }
 
 std::string label_of(guint key, GdkModifierType mods) {
-  gchar* label = gtk_accelerator_get_label(key, mods);
-  std::string text = label ? label : "";
-  g_free(label);
-  return text;
+  g_free_ptr<gchar> label(gtk_accelerator_get_label(key, mods));
+  return label ? label.get() : "";
 }
 
 }  // namespace
@@ -170,7 +167,8 @@ Result<void> register_shortcut(const std::string& accelerator, Handler handler) 
   if (!display || !GDK_IS_X11_DISPLAY(display)) {
     return make_error(ErrorKind::unsupported, "this display does not allow system-wide keys (only X11 does)");
   }
-  if (bindings().count(accelerator)) return make_error(ErrorKind::exists, label_of(key, mods) + " is registered already");
+  if (bindings().count(accelerator))
+    return make_error(ErrorKind::exists, label_of(key, mods) + " is registered already");
   static bool initialised = false;
   if (!initialised) {
     start_grab_library();

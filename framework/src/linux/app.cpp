@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/internal.hpp"
+#include "framework/glib_ptr.hpp"
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
 #include "framework/paths.hpp"
@@ -126,9 +127,9 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
   // end the running instance.
   guarded("handling a second launch", [&] {
     int argc = 0;
-    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
-    std::vector<std::string> args(argv, argv + argc);
-    g_strfreev(argv);
+    std::unique_ptr<gchar*, decltype(&g_strfreev)> argv(g_application_command_line_get_arguments(command_line, &argc),
+                                                        g_strfreev);
+    std::vector<std::string> args(argv.get(), argv.get() + argc);
     const gchar* cwd = g_application_command_line_get_cwd(command_line);
     if (app.second_launch) {
       App handle = app.handle();
@@ -144,12 +145,9 @@ namespace detail {
 
 Result<void> register_application(App::Impl& app) {
   if (app.registered) return ok();
-  GError* error = nullptr;
-  if (!g_application_register(G_APPLICATION(app.gtk_app), nullptr, &error)) {
-    std::string message = error ? error->message : "unknown error";
-    g_clear_error(&error);
-    return make_error(ErrorKind::registration, "could not register the application: " + message);
-  }
+  g_error_ptr error;
+  if (!g_application_register(G_APPLICATION(app.gtk_app), nullptr, out(error)))
+    return make_error(ErrorKind::registration, "could not register the application: " + message_of(error));
   app.registered = true;
   if (g_application_get_is_remote(G_APPLICATION(app.gtk_app))) {
     // Another instance runs: hand it our command line and end here, before any window exists.
@@ -169,9 +167,7 @@ Result<void> register_application(App::Impl& app) {
 
 App::App(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-App App::Impl::handle() {
-  return App(self.lock());
-}
+App App::Impl::handle() { return App(self.lock()); }
 
 std::shared_ptr<Window::Impl> App::Impl::find_window(std::string_view label) const {
   for (auto& w : windows)
@@ -194,8 +190,7 @@ std::vector<Window> App::windows() const {
   return all;
 }
 
-Result<void> App::emit_to(const std::string& label, const std::string& event,
-                          const nlohmann::ordered_json& payload) {
+Result<void> App::emit_to(const std::string& label, const std::string& event, const nlohmann::ordered_json& payload) {
   auto target = impl_->find_window(label);
   if (!target) return make_error(ErrorKind::not_found, "no window labelled " + label);
   run_on_main([target, event, payload] { detail::deliver_event(*target, event, payload); });
@@ -338,9 +333,10 @@ Result<App> AppBuilder::build(Context context) {
   const auto& id = app.context.identity.identifier;
   if (!app.context.identity.binary_name.empty()) g_set_prgname(app.context.identity.binary_name.c_str());
   if (!app.context.identity.product_name.empty()) g_set_application_name(app.context.identity.product_name.c_str());
-  if (!g_application_id_is_valid(id.c_str())) return make_error(ErrorKind::config, "invalid application identifier: " + id);
-  auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE |
-                                 (app.single_instance ? 0 : G_APPLICATION_NON_UNIQUE));
+  if (!g_application_id_is_valid(id.c_str()))
+    return make_error(ErrorKind::config, "invalid application identifier: " + id);
+  auto flags =
+      GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | (app.single_instance ? 0 : G_APPLICATION_NON_UNIQUE));
   app.gtk_app = gtk_application_new(id.c_str(), flags);
   g_signal_connect(app.gtk_app, "command-line", G_CALLBACK(on_command_line), &app);
   // The App handle is shared with callbacks for the whole process; keep one owner alive.

@@ -22,9 +22,10 @@ struct Window::Impl {
   WebKitUserContentManager* content = nullptr;
   std::map<std::string, int, std::less<>> listeners;  // event name -> listening handlers of the page
   bool focused = false;
-  bool x11_focus = false;  // focus is read from the X events, not the toolkit's signals
-  bool page_requested = false;  // its first page load has been started
-  std::string document;         // the document the view shows, as its bridge named itself
+  bool x11_focus = false;          // focus is read from the X events, not the toolkit's signals
+  bool page_requested = false;     // its first page load has been started
+  gulong first_paint_handler = 0;  // waiting for the first frame after its first page load
+  std::string document;            // the document the view shows, as its bridge named itself
   GdkWindowState state = GdkWindowState(0);
 };
 
@@ -70,6 +71,9 @@ void install_bridge(App::Impl& app, Window::Impl& window);
 void deliver_event(Window::Impl& window, const std::string& event, const nlohmann::ordered_json& payload);
 std::vector<Plugin> core_plugins();
 void enable_automation(App::Impl& app);
+// Lets the web context accept each of the context's trusted certificates for its host; one that
+// cannot be read is logged and nothing is trusted for its host.
+void trust_certificates(App::Impl& app);
 bool automation_requested();
 
 // Helpers shared by the platform files.
@@ -82,6 +86,8 @@ void dispatch_window_event(App::Impl& app, const WindowEvent& event);
 void notify_page_load(Window::Impl& window, const PageLoad& load);
 // Starts the first page load of the next window that has none yet.
 void load_next_page(App::Impl& app);
+// Starts this window's first page load, unless it has been started.
+void load_first_page(Window::Impl& window);
 
 }  // namespace detail
 }  // namespace framework

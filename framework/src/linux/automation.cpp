@@ -29,7 +29,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_application_info_set_version(info, 0, 1, 0);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK((guarded_callback<on_create_web_view, nullptr, "an automation web view">)), data);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK((guarded_callback<on_create_web_view, nullptr, "an automation web view">)), data);
   framework_logger()->info("automation session started");
 }
 
@@ -38,7 +39,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 void enable_automation(App::Impl& app) {
   if (!automation_requested()) return;
   webkit_web_context_set_automation_allowed(app.web_context, TRUE);
-  g_signal_connect(app.web_context, "automation-started", G_CALLBACK((guarded_callback<on_automation_started, 0, "an automation session">)), &app);
+  g_signal_connect(app.web_context, "automation-started",
+                   G_CALLBACK((guarded_callback<on_automation_started, 0, "an automation session">)), &app);
 }
 
 #else

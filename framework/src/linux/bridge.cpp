@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "core/impl_access.hpp"
+#include "framework/glib_ptr.hpp"
 #include "framework/acl.hpp"
 #include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
@@ -132,20 +134,16 @@ void add_script(WebKitUserContentManager* content, const std::string& source) {
 // Holds the WebKit reply until the answer is sent; always touched on the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  g_object_ptr<JSCContext> context;
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
       : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
   void send(bool ok, const nlohmann::ordered_json& value) {
     nlohmann::ordered_json envelope = {{"ok", ok}, {ok ? "value" : "error", value}};
     const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // As text, parsed by the page: the value transport between the processes does not keep key order.
-    JSCValue* answer = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, answer);
-    g_object_unref(answer);
+    g_object_ptr<JSCValue> answer(jsc_value_new_string(context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply, answer.get());
   }
 };
 
@@ -238,9 +236,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     refuse(reply, window, "malformed message");
     return TRUE;
   }
-  gchar* raw = jsc_value_to_string(value);
-  nlohmann::json message = nlohmann::json::parse(raw, nullptr, false);
-  g_free(raw);
+  nlohmann::json message = nlohmann::json::parse(g_free_ptr<gchar>(jsc_value_to_string(value)).get(), nullptr, false);
   if (!message.is_object() || !message.contains("key") || !message["key"].is_string()) {
     refuse(reply, window, "malformed message");
     return TRUE;
@@ -249,16 +245,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     refuse(reply, window, "wrong bridge key (not the page's top frame)");
     return TRUE;
   }
-  if (!message.contains("doc") || !message["doc"].is_string() || !document_name(message["doc"].get_ref<const std::string&>())) {
+  if (!message.contains("doc") || !message["doc"].is_string() ||
+      !document_name(message["doc"].get_ref<const std::string&>())) {
     refuse(reply, window, "malformed message");
     return TRUE;
   }
   std::string document = message["doc"].get<std::string>();
   if (message.contains("hello")) {
     note_document(window, std::move(document));
-    JSCValue* none = jsc_value_new_null(jsc_value_get_context(value));
-    webkit_script_message_reply_return_value(reply, none);
-    g_object_unref(none);
+    g_object_ptr<JSCValue> none(jsc_value_new_null(jsc_value_get_context(value)));
+    webkit_script_message_reply_return_value(reply, none.get());
     return TRUE;
   }
   if (!message.contains("cmd") || !message["cmd"].is_string()) {
@@ -271,7 +267,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       message["cmd"].get<std::string>(),
       message.contains("args") && message["args"].is_object() ? message["args"] : nlohmann::json::object(),
       window.config.label,
-      Reply(message["cmd"].get<std::string>(), [pending](bool ok, nlohmann::ordered_json answer) { pending->send(ok, answer); }),
+      Reply(message["cmd"].get<std::string>(),
+            [pending](bool ok, nlohmann::ordered_json answer) { pending->send(ok, answer); }),
       std::make_shared<App>(app.handle()),
       std::move(document),
   };
@@ -314,13 +311,14 @@ Plugin event_plugin() {
     auto handler = call.arg<std::int64_t>("handler");
     if (!handler) return call.reply.reject(handler.error().message);
     // A page that has been replaced listens to nothing.
-    if (auto w = call.app->impl()->find_window(call.window); w && w->document == call.document) ++w->listeners[*event];
+    if (auto w = detail::impl_of(*call.app)->find_window(call.window); w && w->document == call.document)
+      ++w->listeners[*event];
     call.reply.resolve(*handler);
   };
   p.commands["unlisten"] = [](Invoke& call) {
     auto event = event_arg(call);
     if (!event) return call.reply.reject(event.error().message);
-    if (auto w = call.app->impl()->find_window(call.window); w && w->document == call.document) {
+    if (auto w = detail::impl_of(*call.app)->find_window(call.window); w && w->document == call.document) {
       auto it = w->listeners.find(*event);
       if (it != w->listeners.end() && --it->second <= 0) w->listeners.erase(it);
     }
@@ -388,7 +386,10 @@ Plugin window_plugin() {
     window->hide();
     call.reply.resolve();
   };
-  p.commands["start_dragging"] = on_own_window([](Invoke& call, Window& w) { w.start_dragging(); call.reply.resolve(); });
+  p.commands["start_dragging"] = on_own_window([](Invoke& call, Window& w) {
+    w.start_dragging();
+    call.reply.resolve();
+  });
   p.commands["internal_toggle_maximize"] = on_own_window([](Invoke& call, Window& w) {
     if (w.config().resizable && w.config().maximizable) w.toggle_maximize();
     call.reply.resolve();
@@ -400,13 +401,19 @@ Plugin window_plugin() {
   p.commands["is_fullscreen"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.is_fullscreen()); });
   p.commands["is_decorated"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.is_decorated()); });
   p.commands["is_resizable"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.is_resizable()); });
-  p.commands["is_maximizable"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().maximizable); });
-  p.commands["is_minimizable"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().minimizable); });
+  p.commands["is_maximizable"] =
+      on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().maximizable); });
+  p.commands["is_minimizable"] =
+      on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().minimizable); });
   p.commands["is_closable"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().closable); });
-  p.commands["is_always_on_top"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().always_on_top); });
-  p.commands["inner_size"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(size_json(w.inner_size())); });
-  p.commands["outer_size"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(size_json(w.outer_size())); });
-  p.commands["outer_position"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(position_json(w.outer_position())); });
+  p.commands["is_always_on_top"] =
+      on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.config().always_on_top); });
+  p.commands["inner_size"] =
+      on_own_window([](Invoke& call, Window& w) { call.reply.resolve(size_json(w.inner_size())); });
+  p.commands["outer_size"] =
+      on_own_window([](Invoke& call, Window& w) { call.reply.resolve(size_json(w.outer_size())); });
+  p.commands["outer_position"] =
+      on_own_window([](Invoke& call, Window& w) { call.reply.resolve(position_json(w.outer_position())); });
   p.commands["scale_factor"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.scale_factor()); });
   p.commands["title"] = on_own_window([](Invoke& call, Window& w) { call.reply.resolve(w.title()); });
   p.commands["get_all_windows"] = [](Invoke& call) {
@@ -432,8 +439,8 @@ void install_bridge(App::Impl& app, Window::Impl& window) {
 
   webkit_user_content_manager_register_script_message_handler_with_reply(window.content, handler_name, nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + handler_name;
-  g_signal_connect(window.content, signal.c_str(),
-                   G_CALLBACK((guarded_callback<on_message, TRUE, "a bridge message">)), &window);
+  g_signal_connect(window.content, signal.c_str(), G_CALLBACK((guarded_callback<on_message, TRUE, "a bridge message">)),
+                   &window);
 }
 
 void deliver_event(Window::Impl& window, const std::string& event, const nlohmann::ordered_json& payload) {

@@ -1,21 +1,20 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "framework/glib_ptr.hpp"
 #include "framework/context.hpp"
 
 namespace framework {
 
 Result<WindowIcon> decode_png(const unsigned char* data, std::size_t size) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  GError* error = nullptr;
-  bool good = gdk_pixbuf_loader_write(loader, data, size, &error) && gdk_pixbuf_loader_close(loader, &error);
+  g_object_ptr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  g_error_ptr error;
+  bool good = gdk_pixbuf_loader_write(loader.get(), data, size, out(error));
+  if (good) good = gdk_pixbuf_loader_close(loader.get(), out(error));
   if (!good) {
-    std::string message = error ? error->message : "unknown error";
-    g_clear_error(&error);
-    gdk_pixbuf_loader_close(loader, nullptr);
-    g_object_unref(loader);
-    return make_error(ErrorKind::image, "could not decode the image: " + message);
+    gdk_pixbuf_loader_close(loader.get(), nullptr);
+    return make_error(ErrorKind::image, "could not decode the image: " + message_of(error));
   }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // borrowed from the loader
   WindowIcon icon;
   icon.width = gdk_pixbuf_get_width(pixbuf);
   icon.height = gdk_pixbuf_get_height(pixbuf);
@@ -29,7 +28,6 @@ Result<WindowIcon> decode_png(const unsigned char* data, std::size_t size) {
       icon.rgba.insert(icon.rgba.end(), {p[0], p[1], p[2], channels == 4 ? p[3] : guchar(255)});
     }
   }
-  g_object_unref(loader);
   return icon;
 }
 

@@ -8,25 +8,23 @@
 #include "framework/acl.hpp"
 #include "framework/app.hpp"
 #include "framework/core_commands.hpp"
+#include "framework/glib_ptr.hpp"
 
 namespace framework {
 
 Result<void> open_url(const std::string& url) {
   // Re-checked here whatever the caller did: only web, mail and telephone addresses leave the app.
-  gchar* scheme = g_uri_parse_scheme(url.c_str());
-  std::string lowered = scheme ? scheme : "";
-  g_free(scheme);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  g_free_ptr<gchar> scheme(g_uri_parse_scheme(url.c_str()));
+  std::string lowered = scheme ? scheme.get() : "";
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
   if (lowered != "http" && lowered != "https" && lowered != "mailto" && lowered != "tel")
     return make_error(ErrorKind::not_allowed, "only http, https, mailto and tel addresses can be opened");
   if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
     return make_error(ErrorKind::invalid, "the address holds control characters");
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string message = error ? error->message : "unknown error";
-    g_clear_error(&error);
-    return make_error(ErrorKind::failed, "could not open the address: " + message);
-  }
+  g_error_ptr error;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, out(error)))
+    return make_error(ErrorKind::failed, "could not open the address: " + message_of(error));
   return ok();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/glib_ptr.hpp"
 #include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
 #include "framework/main_thread.hpp"
@@ -18,26 +19,34 @@ Result<WindowConfig> parse_window_config(const nlohmann::json& object) {
   std::string problem;
   auto text = [&](const char* key, std::string& out) {
     if (auto it = object.find(key); it != object.end() && !it->is_null()) {
-      if (it->is_string()) out = it->get<std::string>();
-      else problem = key;
+      if (it->is_string())
+        out = it->get<std::string>();
+      else
+        problem = key;
     }
   };
   auto flag = [&](const char* key, bool& out) {
     if (auto it = object.find(key); it != object.end() && !it->is_null()) {
-      if (it->is_boolean()) out = it->get<bool>();
-      else problem = key;
+      if (it->is_boolean())
+        out = it->get<bool>();
+      else
+        problem = key;
     }
   };
   auto number = [&](const char* key, double& out) {
     if (auto it = object.find(key); it != object.end() && !it->is_null()) {
-      if (it->is_number()) out = it->get<double>();
-      else problem = key;
+      if (it->is_number())
+        out = it->get<double>();
+      else
+        problem = key;
     }
   };
   auto maybe_number = [&](const char* key, std::optional<double>& out) {
     if (auto it = object.find(key); it != object.end() && !it->is_null()) {
-      if (it->is_number()) out = it->get<double>();
-      else problem = key;
+      if (it->is_number())
+        out = it->get<double>();
+      else
+        problem = key;
     }
   };
   text("label", c.label);
@@ -71,12 +80,15 @@ Result<WindowConfig> parse_window_config(const nlohmann::json& object) {
   flag("devtools", c.devtools);
   flag("zoomHotkeysEnabled", c.zoom_hotkeys);
   if (auto it = object.find("userAgent"); it != object.end() && !it->is_null()) {
-    if (it->is_string()) c.user_agent = it->get<std::string>();
-    else problem = "userAgent";
+    if (it->is_string())
+      c.user_agent = it->get<std::string>();
+    else
+      problem = "userAgent";
   }
   if (!problem.empty()) return make_error(ErrorKind::config, "window definition: `" + problem + "` has the wrong type");
   if (c.label.empty()) return make_error(ErrorKind::config, "window definition without a label");
-  if (c.width <= 0 || c.height <= 0) return make_error(ErrorKind::config, "window " + c.label + ": size must be positive");
+  if (c.width <= 0 || c.height <= 0)
+    return make_error(ErrorKind::config, "window " + c.label + ": size must be positive");
   return c;
 }
 
@@ -133,8 +145,7 @@ void apply_focus_change(Window::Impl& w, const FocusChange& change) {
   if (change.mode != NotifyNormal && change.mode != NotifyWhileGrabbed) return;
   // Pointer details concern the window under the pointer, not the focus; a move into a child of
   // this window keeps the focus inside it.
-  if (change.detail == NotifyPointer || change.detail == NotifyPointerRoot || change.detail == NotifyDetailNone)
-    return;
+  if (change.detail == NotifyPointer || change.detail == NotifyPointerRoot || change.detail == NotifyDetailNone) return;
   if (!change.in && change.detail == NotifyInferior) return;
   set_focused(w, change.in);
 }
@@ -158,7 +169,7 @@ GdkFilterReturn on_x_event(GdkXEvent* raw, GdkEvent*, gpointer data) {
     if (cookie.evtype != XI_FocusIn && cookie.evtype != XI_FocusOut) return GDK_FILTER_CONTINUE;
     const auto* focus = static_cast<const XIFocusInEvent*>(cookie.data);
     // The extension's own grab modes (passive grabs such as a system-wide key) count as grabs too.
-    int mode = focus->mode == XINotifyPassiveGrab ? NotifyGrab
+    int mode = focus->mode == XINotifyPassiveGrab     ? NotifyGrab
                : focus->mode == XINotifyPassiveUngrab ? NotifyUngrab
                                                       : focus->mode;
     apply_focus_change(w, {cookie.evtype == XI_FocusIn, mode, focus->detail});
@@ -194,7 +205,8 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
 gboolean on_state(GtkWidget*, GdkEventWindowState* state, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
   w.state = state->new_window_state;
-  constexpr auto watched = GdkWindowState(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN);
+  constexpr auto watched =
+      GdkWindowState(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN);
   if (state->changed_mask & watched)
     detail::dispatch_window_event(*w.app, make_event(w, WindowEventKind::state_changed));
   return FALSE;
@@ -222,24 +234,62 @@ void on_unrealize(GtkWidget* widget, gpointer data) {
   w.x11_focus = false;
 }
 
+gboolean load_next_when_idle(gpointer data) {
+  guarded("the next window's page load", [&] { detail::load_next_page(*static_cast<App::Impl*>(data)); });
+  return G_SOURCE_REMOVE;
+}
+
+// Low priority: the loaded page's own requests to the app protocol, queued at default priority,
+// are served first.
+void queue_next_load(App::Impl& app) { g_idle_add_full(G_PRIORITY_LOW, load_next_when_idle, &app, nullptr); }
+
+gboolean on_first_paint(GtkWidget*, cairo_t*, gpointer data) {
+  auto& w = *static_cast<Window::Impl*>(data);
+  if (w.first_paint_handler) g_signal_handler_disconnect(w.view, w.first_paint_handler);
+  w.first_paint_handler = 0;
+  queue_next_load(*w.app);
+  return FALSE;
+}
+
+// The next window's page waits until this one's has painted, so a hidden window's page does not
+// compete with the one the user is looking at. A window that is not on screen paints nothing, so
+// the next page starts at once.
+void load_next_after_paint(Window::Impl& w) {
+  const auto& windows = w.app->windows;
+  if (w.first_paint_handler ||
+      std::none_of(windows.begin(), windows.end(), [](const auto& other) { return !other->page_requested; }))
+    return;
+  if (!gtk_widget_get_mapped(GTK_WIDGET(w.window))) {
+    detail::load_next_page(*w.app);
+    return;
+  }
+  w.first_paint_handler = g_signal_connect_after(
+      w.view, "draw", G_CALLBACK((guarded_callback<on_first_paint, FALSE, "a window's first paint">)), &w);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
   PageLoad page;
-  if (load == WEBKIT_LOAD_STARTED) page.event = PageLoadEvent::started;
-  else if (load == WEBKIT_LOAD_FINISHED) page.event = PageLoadEvent::finished;
-  else return;
+  if (load == WEBKIT_LOAD_STARTED)
+    page.event = PageLoadEvent::started;
+  else if (load == WEBKIT_LOAD_FINISHED)
+    page.event = PageLoadEvent::finished;
+  else
+    return;
   if (page.event == PageLoadEvent::started) w.listeners.clear();  // a new page listens afresh
-  if (page.event == PageLoadEvent::finished) detail::load_next_page(*w.app);
+  if (page.event == PageLoadEvent::finished) load_next_after_paint(w);
   const gchar* uri = webkit_web_view_get_uri(view);
   page.url = uri ? uri : "";
   detail::notify_page_load(w, page);
 }
 
 bool opens_outside(std::string_view uri) {
-  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:") || uri.starts_with("tel:");
+  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:") ||
+         uri.starts_with("tel:");
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   auto& w = *static_cast<Window::Impl*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
@@ -252,11 +302,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   webkit_policy_decision_ignore(decision);
   if (webkit_navigation_action_is_user_gesture(action) && opens_outside(uri)) {
     // A link the user clicked: the system's browser or mail client opens it instead.
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-      framework_logger()->warn("could not open a link outside the app: {}", error ? error->message : "unknown error");
-      g_clear_error(&error);
-    }
+    g_error_ptr error;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, out(error)))
+      framework_logger()->warn("could not open a link outside the app: {}", message_of(error));
   } else {
     framework_logger()->warn("window {}: refused a navigation away from the app", w.config.label);
   }
@@ -281,11 +329,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
-GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
-  auto* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
+g_object_ptr<GdkPixbuf> icon_pixbuf(const WindowIcon& icon) {
+  g_bytes_ptr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  return g_object_ptr<GdkPixbuf>(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
 }
 
 }  // namespace
@@ -304,11 +351,16 @@ void notify_page_load(Window::Impl& w, const PageLoad& page) {
 
 // Windows load their first page one after the other, in definition order, so the first window
 // (normally the one shown at start) does not share the machine with the others' page loads.
+void load_first_page(Window::Impl& w) {
+  if (w.page_requested || !w.view) return;
+  w.page_requested = true;
+  webkit_web_view_load_uri(w.view, app_url(w.config.url).c_str());
+}
+
 void load_next_page(App::Impl& app) {
   for (auto& w : app.windows) {
     if (w->page_requested || !w->view) continue;
-    w->page_requested = true;
-    webkit_web_view_load_uri(w->view, app_url(w->config.url).c_str());
+    load_first_page(*w);
     return;
   }
 }
@@ -346,27 +398,26 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
   gtk_window_set_accept_focus(w->window, config.focusable);
   gtk_window_set_focus_on_map(w->window, config.focus);
   if (config.visible_on_all_workspaces) gtk_window_stick(w->window);
-  if (config.x && config.y) gtk_window_move(w->window, int(*config.x), int(*config.y));
-  else if (config.center) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
+  if (config.x && config.y)
+    gtk_window_move(w->window, int(*config.x), int(*config.y));
+  else if (config.center)
+    gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
   if (config.maximized) gtk_window_maximize(w->window);
   if (config.fullscreen) gtk_window_fullscreen(w->window);
   if (app.context.default_window_icon) {
-    if (GdkPixbuf* pixbuf = icon_pixbuf(*app.context.default_window_icon)) {
-      gtk_window_set_icon(w->window, pixbuf);
-      g_object_unref(pixbuf);
-    }
+    if (auto pixbuf = icon_pixbuf(*app.context.default_window_icon)) gtk_window_set_icon(w->window, pixbuf.get());
   }
 
   w->content = webkit_user_content_manager_new();
   install_bridge(app, *w);
   // Later windows share the first one's web process: one fewer process for every extra window.
   WebKitWebView* related = app.windows.empty() ? nullptr : app.windows.front()->view;
-  w->view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                                   w->content, "is-controlled-by-automation", automation_requested(),
-                                                   nullptr))
-                    : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context,
-                                                   "user-content-manager", w->content, "is-controlled-by-automation",
-                                                   automation_requested(), nullptr));
+  w->view =
+      related
+          ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                         w->content, "is-controlled-by-automation", automation_requested(), nullptr))
+          : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context, "user-content-manager",
+                                         w->content, "is-controlled-by-automation", automation_requested(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   // Developer tools let anyone at the keyboard run script in the app's origin, so a window
   // definition can ask for them only in builds that allow them.
@@ -383,22 +434,29 @@ Result<std::shared_ptr<Window::Impl>> create_window(App::Impl& app, const Window
   gtk_widget_show(GTK_WIDGET(w->view));
 
   auto* raw = w.get();
-  g_signal_connect(widget, "delete-event", G_CALLBACK((guarded_callback<on_delete, TRUE, "a window's close request">)), raw);
+  g_signal_connect(widget, "delete-event", G_CALLBACK((guarded_callback<on_delete, TRUE, "a window's close request">)),
+                   raw);
   g_signal_connect(widget, "destroy", G_CALLBACK((guarded_callback<on_destroy, 0, "a window's end">)), raw);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK((guarded_callback<on_focus, FALSE, "a focus change">)), raw);
   g_signal_connect(widget, "focus-out-event", G_CALLBACK((guarded_callback<on_focus, FALSE, "a focus change">)), raw);
-  g_signal_connect(widget, "configure-event", G_CALLBACK((guarded_callback<on_configure, FALSE, "a window's move or resize">)), raw);
-  g_signal_connect(widget, "window-state-event", G_CALLBACK((guarded_callback<on_state, FALSE, "a window state change">)), raw);
+  g_signal_connect(widget, "configure-event",
+                   G_CALLBACK((guarded_callback<on_configure, FALSE, "a window's move or resize">)), raw);
+  g_signal_connect(widget, "window-state-event",
+                   G_CALLBACK((guarded_callback<on_state, FALSE, "a window state change">)), raw);
   g_signal_connect(widget, "realize", G_CALLBACK((guarded_callback<on_realize, 0, "a window's realize">)), raw);
   g_signal_connect(widget, "unrealize", G_CALLBACK((guarded_callback<on_unrealize, 0, "a window's unrealize">)), raw);
   g_signal_connect(w->view, "load-changed", G_CALLBACK((guarded_callback<on_load_changed, 0, "a page load">)), raw);
-  g_signal_connect(w->view, "decide-policy", G_CALLBACK((guarded_callback<decide_policy_or_refuse, TRUE, "a navigation decision">)), raw);
-  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK((guarded_callback<on_web_process_terminated, 0, "a web process's end">)), raw);
+  g_signal_connect(w->view, "decide-policy",
+                   G_CALLBACK((guarded_callback<decide_policy_or_refuse, TRUE, "a navigation decision">)), raw);
+  g_signal_connect(w->view, "web-process-terminated",
+                   G_CALLBACK((guarded_callback<on_web_process_terminated, 0, "a web process's end">)), raw);
 
   // A hidden window still gets its platform window now, so it exists for the desktop before it
   // is first shown.
-  if (config.visible) gtk_widget_show(widget);
-  else gtk_widget_realize(widget);
+  if (config.visible)
+    gtk_widget_show(widget);
+  else
+    gtk_widget_realize(widget);
   return w;
 }
 
@@ -420,18 +478,34 @@ void on_window(const std::shared_ptr<Window::Impl>& impl, F&& work) {
 }
 }  // namespace
 
-void Window::show() { on_window(impl_, [](Impl& w) { gtk_widget_show(GTK_WIDGET(w.window)); }); }
-void Window::hide() { on_window(impl_, [](Impl& w) { gtk_widget_hide(GTK_WIDGET(w.window)); }); }
+void Window::show() {
+  on_window(impl_, [](Impl& w) {
+    // A window shown before its turn loads its page now rather than wait for the others'.
+    detail::load_first_page(w);
+    gtk_widget_show(GTK_WIDGET(w.window));
+  });
+}
+void Window::hide() {
+  on_window(impl_, [](Impl& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+}
 void Window::set_focus() {
   on_window(impl_, [](Impl& w) {
     gtk_window_present_with_time(w.window, GDK_CURRENT_TIME);
     if (w.view) gtk_widget_grab_focus(GTK_WIDGET(w.view));
   });
 }
-void Window::unminimize() { on_window(impl_, [](Impl& w) { gtk_window_deiconify(w.window); }); }
-void Window::minimize() { on_window(impl_, [](Impl& w) { gtk_window_iconify(w.window); }); }
-void Window::maximize() { on_window(impl_, [](Impl& w) { gtk_window_maximize(w.window); }); }
-void Window::unmaximize() { on_window(impl_, [](Impl& w) { gtk_window_unmaximize(w.window); }); }
+void Window::unminimize() {
+  on_window(impl_, [](Impl& w) { gtk_window_deiconify(w.window); });
+}
+void Window::minimize() {
+  on_window(impl_, [](Impl& w) { gtk_window_iconify(w.window); });
+}
+void Window::maximize() {
+  on_window(impl_, [](Impl& w) { gtk_window_maximize(w.window); });
+}
+void Window::unmaximize() {
+  on_window(impl_, [](Impl& w) { gtk_window_unmaximize(w.window); });
+}
 void Window::set_fullscreen(bool on) {
   on_window(impl_, [on](Impl& w) { on ? gtk_window_fullscreen(w.window) : gtk_window_unfullscreen(w.window); });
 }
@@ -439,7 +513,8 @@ void Window::center() {
   on_window(impl_, [](Impl& w) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
     GdkMonitor* monitor = nullptr;
-    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window))) monitor = gdk_display_get_monitor_at_window(display, gdk);
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window)))
+      monitor = gdk_display_get_monitor_at_window(display, gdk);
     if (!monitor) monitor = gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
     if (!monitor) return;
@@ -450,8 +525,12 @@ void Window::center() {
     gtk_window_move(w.window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
   });
 }
-void Window::set_position(Position p) { on_window(impl_, [p](Impl& w) { gtk_window_move(w.window, p.x, p.y); }); }
-void Window::set_size(Size s) { on_window(impl_, [s](Impl& w) { gtk_window_resize(w.window, s.width, s.height); }); }
+void Window::set_position(Position p) {
+  on_window(impl_, [p](Impl& w) { gtk_window_move(w.window, p.x, p.y); });
+}
+void Window::set_size(Size s) {
+  on_window(impl_, [s](Impl& w) { gtk_window_resize(w.window, s.width, s.height); });
+}
 void Window::close() {
   on_window(impl_, [](Impl& w) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
@@ -483,8 +562,10 @@ void Window::start_dragging() {
 }
 void Window::toggle_maximize() {
   on_window(impl_, [](Impl& w) {
-    if (w.state & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w.window);
-    else gtk_window_maximize(w.window);
+    if (w.state & GDK_WINDOW_STATE_MAXIMIZED)
+      gtk_window_unmaximize(w.window);
+    else
+      gtk_window_maximize(w.window);
   });
 }
 void Window::reload() {

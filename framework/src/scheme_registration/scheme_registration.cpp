@@ -1,12 +1,15 @@
 #include "framework/scheme_registration.hpp"
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 
+#include "framework/callback_guard.hpp"
 #include "framework/desktop_entry.hpp"
+#include "framework/glib_ptr.hpp"
 
 namespace framework::scheme_registration {
 namespace {
@@ -25,31 +28,62 @@ bool valid_app_name(const std::string& name) {
   });
 }
 
-// Runs a program by argument vector (never through a shell) and waits for it.
-Result<void> run(const std::vector<std::string>& argv) {
-  std::vector<char*> raw;
-  for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-  raw.push_back(nullptr);
-  gchar* out = nullptr;
-  gchar* err = nullptr;
-  gint status = 0;
-  GError* error = nullptr;
-  gboolean ok = g_spawn_sync(nullptr, raw.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status,
-                             &error);
-  std::unique_ptr<gchar, decltype(&g_free)> out_guard(out, g_free), err_guard(err, g_free);
-  if (!ok) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    return make_error(ErrorKind::failed, "could not run " + argv.front() + ": " + text);
-  }
-  if (!g_spawn_check_wait_status(status, &error)) {
-    std::string text = error ? error->message : "failed";
-    if (error) g_error_free(error);
-    std::string detail = err ? std::string(err) : std::string();
+// One registration in flight: xdg-mime runs once per scheme, one after the other, each by argument
+// vector (never through a shell) and without blocking the main loop.
+struct Registration {
+  std::vector<std::vector<std::string>> runs;
+  std::size_t next = 0;
+  std::function<void(Result<void>)> done;
+};
+
+void run_next(std::unique_ptr<Registration> registration);
+
+Result<void> finished_run(GSubprocess* process, GAsyncResult* result, const std::vector<std::string>& argv) {
+  g_free_ptr<gchar> err;
+  g_error_ptr error;
+  gboolean ok = g_subprocess_communicate_utf8_finish(process, result, nullptr, out(err), out(error));
+  if (!ok) return make_error(ErrorKind::failed, "could not run " + argv.front() + ": " + message_of(error));
+  if (!g_spawn_check_wait_status(g_subprocess_get_status(process), out(error))) {
+    const std::string text = message_of(error, "failed");
+    std::string detail = err ? std::string(err.get()) : std::string();
     while (!detail.empty() && std::isspace(static_cast<unsigned char>(detail.back()))) detail.pop_back();
-    return make_error(ErrorKind::failed, argv.front() + " " + argv[1] + " failed: " + text + (detail.empty() ? "" : " (" + detail + ")"));
+    return make_error(ErrorKind::failed,
+                      argv.front() + " " + argv[1] + " failed: " + text + (detail.empty() ? "" : " (" + detail + ")"));
   }
   return {};
+}
+
+void on_run_finished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Registration> registration(static_cast<Registration*>(data));
+  // The process was handed over with the call; it is released here whatever the callback does.
+  g_object_ptr<GObject> process(source);
+  guarded("scheme registration helper finished", [&] {
+    auto done = finished_run(G_SUBPROCESS(source), result, registration->runs[registration->next - 1]);
+    if (!done) {
+      registration->done(std::move(done));
+      return;
+    }
+    run_next(std::move(registration));
+  });
+}
+
+void run_next(std::unique_ptr<Registration> registration) {
+  if (registration->next == registration->runs.size()) {
+    registration->done({});
+    return;
+  }
+  const auto& argv = registration->runs[registration->next++];
+  std::vector<const char*> raw;
+  for (const auto& a : argv) raw.push_back(a.c_str());
+  raw.push_back(nullptr);
+  g_error_ptr error;
+  GSubprocess* process = g_subprocess_newv(
+      raw.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE), out(error));
+  if (!process) {
+    registration->done(make_error(ErrorKind::failed, "could not run " + argv.front() + ": " + message_of(error)));
+    return;
+  }
+  g_subprocess_communicate_utf8_async(process, nullptr, nullptr, on_run_finished, registration.release());
 }
 
 }  // namespace
@@ -61,8 +95,10 @@ std::filesystem::path entry_path(const std::string& app_name) {
 }
 
 Result<std::string> entry_text(const Options& options) {
-  if (!valid_app_name(options.app_name)) return make_error(ErrorKind::invalid_args, "unusable application name \"" + options.app_name + "\"");
-  if (!options.executable.is_absolute()) return make_error(ErrorKind::invalid_args, "the program path must be absolute");
+  if (!valid_app_name(options.app_name))
+    return make_error(ErrorKind::invalid_args, "unusable application name \"" + options.app_name + "\"");
+  if (!options.executable.is_absolute())
+    return make_error(ErrorKind::invalid_args, "the program path must be absolute");
   if (options.schemes.empty()) return make_error(ErrorKind::invalid_args, "no URL scheme to register");
   std::string mime_types;
   for (const auto& scheme : options.schemes) {
@@ -77,18 +113,19 @@ Result<std::string> entry_text(const Options& options) {
   return text;
 }
 
-Result<void> register_schemes(const Options& options) {
+Result<void> register_schemes(const Options& options, std::function<void(Result<void>)> done) {
   auto text = entry_text(options);
   if (!text) return text.error();
-  if (auto error = desktop_entry::write_file_atomically(entry_path(options.app_name), *text)) return make_error(ErrorKind::io, *error);
-  gchar* found = g_find_program_in_path("xdg-mime");
+  if (auto error = desktop_entry::write_file_atomically(entry_path(options.app_name), *text))
+    return make_error(ErrorKind::io, *error);
+  g_free_ptr<gchar> found(g_find_program_in_path("xdg-mime"));
   if (!found) return make_error(ErrorKind::not_found, "xdg-mime is not installed (package xdg-utils)");
-  std::string xdg_mime = found;
-  g_free(found);
-  for (const auto& scheme : options.schemes) {
-    auto done = run({xdg_mime, "default", entry_file_name(options.app_name), "x-scheme-handler/" + scheme});
-    if (!done) return done;
-  }
+  auto registration = std::make_unique<Registration>();
+  for (const auto& scheme : options.schemes)
+    registration->runs.push_back(
+        {found.get(), "default", entry_file_name(options.app_name), "x-scheme-handler/" + scheme});
+  registration->done = std::move(done);
+  run_next(std::move(registration));
   return {};
 }
 

@@ -6,6 +6,8 @@
 
 #include "tray/tray_internal.hpp"
 
+#include "framework/glib_ptr.hpp"
+
 namespace framework {
 
 namespace tray_detail {
@@ -40,20 +42,18 @@ GVariant* icon_pixmaps(const WindowIcon& image) {
                       image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4;
   if (usable) {
     g_variant_builder_add_value(&all, argb_entry(image.width, image.height, image.rgba.data(), image.width * 4));
-    GdkPixbuf* source = gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                 image.height, image.width * 4, nullptr, nullptr);
+    g_object_ptr<GdkPixbuf> source(gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+                                                            image.height, image.width * 4, nullptr, nullptr));
     const int longest = std::max(image.width, image.height);
     for (int size : small_sizes) {
       if (size >= longest) break;
       const int width = std::max(1, image.width * size / longest);
       const int height = std::max(1, image.height * size / longest);
-      GdkPixbuf* scaled = gdk_pixbuf_scale_simple(source, width, height, GDK_INTERP_BILINEAR);
+      g_object_ptr<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(source.get(), width, height, GDK_INTERP_BILINEAR));
       if (scaled == nullptr) continue;
-      g_variant_builder_add_value(&all, argb_entry(width, height, gdk_pixbuf_read_pixels(scaled),
-                                                   gdk_pixbuf_get_rowstride(scaled)));
-      g_object_unref(scaled);
+      g_variant_builder_add_value(&all, argb_entry(width, height, gdk_pixbuf_read_pixels(scaled.get()),
+                                                   gdk_pixbuf_get_rowstride(scaled.get())));
     }
-    g_object_unref(source);
   }
   return g_variant_builder_end(&all);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "framework/glib_ptr.hpp"
 #include "framework/callback_guard.hpp"
 #include "framework/main_thread.hpp"
 #include "tray/tray_internal.hpp"
@@ -33,21 +34,22 @@ Result<std::vector<std::string>> parse_accelerator(const std::string& text) {
     std::string lower = parts[i];
     for (auto& c : lower) c = static_cast<char>(g_ascii_tolower(c));
     const auto found = modifiers.find(lower);
-    if (found == modifiers.end()) return error(ErrorKind::invalid_args, "unknown modifier \"" + parts[i] + "\" in accelerator \"" + text + "\"");
+    if (found == modifiers.end())
+      return error(ErrorKind::invalid_args, "unknown modifier \"" + parts[i] + "\" in accelerator \"" + text + "\"");
     shortcut.push_back(found->second);
   }
   const std::string& key = parts.back();
   if (key.empty()) return error(ErrorKind::invalid_args, "accelerator \"" + text + "\" names no key");
   guint keyval = gdk_keyval_from_name(key.c_str());
   if (keyval == GDK_KEY_VoidSymbol || keyval == 0) {
-    gchar* lower = g_ascii_strdown(key.c_str(), -1);
-    keyval = gdk_keyval_from_name(lower);
-    g_free(lower);
+    keyval = gdk_keyval_from_name(g_free_ptr<gchar>(g_ascii_strdown(key.c_str(), -1)).get());
   }
   if (key == "+") keyval = GDK_KEY_plus;
-  if (keyval == GDK_KEY_VoidSymbol || keyval == 0) return error(ErrorKind::invalid_args, "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
+  if (keyval == GDK_KEY_VoidSymbol || keyval == 0)
+    return error(ErrorKind::invalid_args, "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
   const gchar* name = gdk_keyval_name(gdk_keyval_to_lower(keyval));
-  if (name == nullptr) return error(ErrorKind::invalid_args, "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
+  if (name == nullptr)
+    return error(ErrorKind::invalid_args, "unknown key \"" + key + "\" in accelerator \"" + text + "\"");
   shortcut.emplace_back(name);
   return shortcut;
 }
@@ -112,7 +114,8 @@ bool MenuItem::enabled() const {
 }
 
 Result<bool> MenuItem::checked() const {
-  if (impl_->kind != MenuItemKind::check) return error(ErrorKind::unsupported, "menu item \"" + impl_->id + "\" has no check mark");
+  if (impl_->kind != MenuItemKind::check)
+    return error(ErrorKind::unsupported, "menu item \"" + impl_->id + "\" has no check mark");
   std::lock_guard lock(impl_->mutex);
   return impl_->checked;
 }
@@ -125,14 +128,14 @@ Result<void> MenuItem::set_text(const std::string& text) {
     std::lock_guard lock(impl_->mutex);
     impl_->text = text;
   }
-  run_on_main([impl = impl_, text] {
-    dbusmenu_menuitem_property_set(impl->node, DBUSMENU_MENUITEM_PROP_LABEL, text.c_str());
-  });
+  run_on_main(
+      [impl = impl_, text] { dbusmenu_menuitem_property_set(impl->node, DBUSMENU_MENUITEM_PROP_LABEL, text.c_str()); });
   return {};
 }
 
 Result<void> MenuItem::set_enabled(bool enabled) {
-  if (impl_->kind == MenuItemKind::separator) return error(ErrorKind::unsupported, "a menu separator cannot be enabled or disabled");
+  if (impl_->kind == MenuItemKind::separator)
+    return error(ErrorKind::unsupported, "a menu separator cannot be enabled or disabled");
   {
     std::lock_guard lock(impl_->mutex);
     impl_->enabled = enabled;
@@ -144,15 +147,16 @@ Result<void> MenuItem::set_enabled(bool enabled) {
 }
 
 Result<void> MenuItem::set_checked(bool checked) {
-  if (impl_->kind != MenuItemKind::check) return error(ErrorKind::unsupported, "menu item \"" + impl_->id + "\" has no check mark");
+  if (impl_->kind != MenuItemKind::check)
+    return error(ErrorKind::unsupported, "menu item \"" + impl_->id + "\" has no check mark");
   {
     std::lock_guard lock(impl_->mutex);
     impl_->checked = checked;
   }
   run_on_main([impl = impl_, checked] {
-    dbusmenu_menuitem_property_set_int(impl->node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                       checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
-                                               : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+    dbusmenu_menuitem_property_set_int(
+        impl->node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+        checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
   });
   return {};
 }
@@ -160,7 +164,8 @@ Result<void> MenuItem::set_checked(bool checked) {
 namespace {
 
 Result<std::shared_ptr<MenuItem>> make_item(MenuItemKind kind, const MenuItemOptions& options, bool checked) {
-  if (kind != MenuItemKind::separator && options.id.empty()) return error(ErrorKind::invalid_args, "a menu item needs an id");
+  if (kind != MenuItemKind::separator && options.id.empty())
+    return error(ErrorKind::invalid_args, "a menu item needs an id");
   if (!g_utf8_validate(options.text.data(), static_cast<gssize>(options.text.size()), nullptr))
     return error(ErrorKind::invalid_args, "menu text for \"" + options.id + "\" is not valid UTF-8");
   std::vector<std::string> shortcut;
@@ -187,9 +192,9 @@ Result<std::shared_ptr<MenuItem>> make_item(MenuItemKind kind, const MenuItemOpt
   }
   if (kind == MenuItemKind::check) {
     dbusmenu_menuitem_property_set(node, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
-    dbusmenu_menuitem_property_set_int(node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                       checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
-                                               : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+    dbusmenu_menuitem_property_set_int(
+        node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+        checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
   }
   if (!shortcut.empty()) {
     GVariantBuilder keys;
@@ -227,9 +232,9 @@ void Menu::Impl::choose(MenuItem::Impl& item) {
     }
   }
   if (item.kind == MenuItemKind::check)
-    dbusmenu_menuitem_property_set_int(item.node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                       now_checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
-                                                   : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+    dbusmenu_menuitem_property_set_int(
+        item.node, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+        now_checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
   tray_detail::deliver_menu_event(on_event, MenuEvent{item.id});
 }
 
@@ -253,7 +258,7 @@ Menu::Menu(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Menu::~Menu() {
   for (std::size_t i = 0; i < impl_->items.size(); ++i) {
-    auto& item = *impl_->items[i]->impl();
+    auto& item = *detail::impl_of(*impl_->items[i]);
     g_signal_handler_disconnect(item.node, impl_->activation_handlers[i]);
     dbusmenu_menuitem_child_delete(impl_->root, item.node);
     item.in_menu = false;
@@ -264,14 +269,16 @@ Menu::~Menu() {
 Result<std::shared_ptr<Menu>> Menu::create(std::vector<std::shared_ptr<MenuItem>> items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i]) return error(ErrorKind::invalid_args, "menu entry " + std::to_string(i + 1) + " is empty");
-    if (items[i]->impl()->in_menu) return error(ErrorKind::invalid_args, "menu item \"" + items[i]->id() + "\" already belongs to a menu");
+    if (detail::impl_of(*items[i])->in_menu)
+      return error(ErrorKind::invalid_args, "menu item \"" + items[i]->id() + "\" already belongs to a menu");
     for (std::size_t j = 0; j < i; ++j)
-      if (items[j] == items[i]) return error(ErrorKind::invalid_args, "menu item \"" + items[i]->id() + "\" is listed twice");
+      if (items[j] == items[i])
+        return error(ErrorKind::invalid_args, "menu item \"" + items[i]->id() + "\" is listed twice");
   }
   auto impl = std::make_shared<Impl>();
   impl->root = dbusmenu_menuitem_new();
   for (const auto& item : items) {
-    auto& node = *item->impl();
+    auto& node = *detail::impl_of(*item);
     dbusmenu_menuitem_child_append(impl->root, node.node);
     node.in_menu = true;
     impl->activation_handlers.push_back(

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "framework/glib_ptr.hpp"
 #include "framework/callback_guard.hpp"
 #include "framework/log.hpp"
 #include "tray/tray_internal.hpp"
@@ -196,21 +197,24 @@ TrayIcon::Impl* still_current(Pending* pending, GError* failure) {
   return pending->self;
 }
 
+// The boolean a Properties.Get reply boxes, false when it is anything else.
+bool boxed_boolean(GVariant* reply) {
+  GVariant* raw = nullptr;
+  g_variant_get(reply, "(v)", &raw);
+  g_variant_ptr boxed(raw);
+  return g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed.get());
+}
+
 constexpr auto guarded_host_changed = guarded_callback<host_changed, 0, "a tray host change">;
 
 void registered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-  GError* failure = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-  if (reply) g_variant_unref(reply);
-  TrayIcon::Impl* self = still_current(pending.get(), failure);
-  if (self == nullptr) {
-    g_clear_error(&failure);
-    return;
-  }
+  g_error_ptr failure;
+  g_variant_ptr(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
+  TrayIcon::Impl* self = still_current(pending.get(), failure.get());
+  if (self == nullptr) return;
   if (failure != nullptr) {
     framework_logger()->warn("the notification-area watcher refused the icon: {}", failure->message);
-    g_clear_error(&failure);
     self->set_shown(false);
     return;
   }
@@ -219,24 +223,15 @@ void registered(GObject* source, GAsyncResult* result, gpointer data) {
 
 void host_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-  GError* failure = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-  TrayIcon::Impl* self = still_current(pending.get(), failure);
-  if (self == nullptr) {
-    g_clear_error(&failure);
-    if (reply) g_variant_unref(reply);
-    return;
-  }
+  g_error_ptr failure;
+  g_variant_ptr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
+  TrayIcon::Impl* self = still_current(pending.get(), failure.get());
+  if (self == nullptr) return;
   bool host = false;
   if (failure != nullptr) {
     framework_logger()->warn("could not ask the notification-area watcher for a host: {}", failure->message);
-    g_clear_error(&failure);
   } else {
-    GVariant* boxed = nullptr;
-    g_variant_get(reply, "(v)", &boxed);
-    if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN)) host = g_variant_get_boolean(boxed);
-    g_variant_unref(boxed);
-    g_variant_unref(reply);
+    host = boxed_boolean(reply.get());
   }
   self->set_shown(host);
 }
@@ -254,12 +249,10 @@ struct MenuWait {
 
 void menu_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
-  GError* failure = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-  if (reply) g_variant_unref(reply);
-  const bool cancelled = failure != nullptr && g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_error_ptr failure;
+  g_variant_ptr(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
+  const bool cancelled = failure != nullptr && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
   const bool missing = failure != nullptr && !cancelled;
-  g_clear_error(&failure);
   if (cancelled) return;
   TrayIcon::Impl* self = wait->self;
   if (wait->round != self->watcher_round || !self->watcher_present) return;
@@ -268,12 +261,15 @@ void menu_answer(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   auto* again = wait.release();
-  g_timeout_add(menu_wait_interval_ms, +[](gpointer data) -> gboolean {
-    std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
-    if (wait->alive.expired()) return G_SOURCE_REMOVE;  // the icon is gone
-    guarded("registering the tray icon", [&] { wait->self->register_when_menu_ready(wait->tries_left - 1); });
-    return G_SOURCE_REMOVE;
-  }, again);
+  g_timeout_add(
+      menu_wait_interval_ms,
+      +[](gpointer data) -> gboolean {
+        std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
+        if (wait->alive.expired()) return G_SOURCE_REMOVE;  // the icon is gone
+        guarded("registering the tray icon", [&] { wait->self->register_when_menu_ready(wait->tries_left - 1); });
+        return G_SOURCE_REMOVE;
+      },
+      again);
 }
 
 }  // namespace
@@ -286,54 +282,46 @@ void TrayIcon::Impl::register_when_menu_ready(int tries_left) {
   // Ask the exported menu for its version, through the bus, as a host would.
   g_dbus_connection_call(bus, g_dbus_connection_get_unique_name(bus), menu_path, "org.freedesktop.DBus.Properties",
                          "Get", g_variant_new("(ss)", "com.canonical.dbusmenu", "Version"), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, 2000, cancellable, guarded_callback<menu_answer, 0, "the tray menu's answer">,
+                         G_DBUS_CALL_FLAGS_NONE, 2000, cancellable,
+                         guarded_callback<menu_answer, 0, "the tray menu's answer">,
                          new MenuWait{this, alive, watcher_round, tries_left});
 }
 
 void TrayIcon::Impl::register_with_watcher() {
   g_dbus_connection_call(bus, watcher_name, watcher_path, watcher_interface, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, cancellable,
-                         guarded_callback<registered, 0, "the tray registration's answer">, new Pending{this, watcher_round});
+                         guarded_callback<registered, 0, "the tray registration's answer">,
+                         new Pending{this, watcher_round});
 }
 
 void TrayIcon::Impl::ask_for_host() {
   g_dbus_connection_call(bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, cancellable, guarded_callback<host_answer, 0, "the tray host's answer">,
-                         new Pending{this, watcher_round});
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, cancellable,
+                         guarded_callback<host_answer, 0, "the tray host's answer">, new Pending{this, watcher_round});
 }
 
 void TrayIcon::Impl::first_look() {
-  GError* failure = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetNameOwner",
-                                                g_variant_new("(s)", watcher_name), G_VARIANT_TYPE("(s)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
-  if (reply == nullptr) {  // no watcher yet: the name watch picks it up when one comes
-    g_clear_error(&failure);
-    return;
-  }
+  g_error_ptr failure;
+  g_variant_ptr reply(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", watcher_name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, out(failure)));
+  if (reply == nullptr) return;  // no watcher yet: the name watch picks it up when one comes
   const gchar* owner = nullptr;
-  g_variant_get(reply, "(&s)", &owner);
+  g_variant_get(reply.get(), "(&s)", &owner);
   watcher_present = true;
   watcher_owner = owner;
   ++watcher_round;
-  g_variant_unref(reply);
 
-  reply = g_dbus_connection_call_sync(bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
-                                      g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
-                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
+  reply.reset(g_dbus_connection_call_sync(bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
+                                          g_variant_new("(ss)", watcher_interface, "IsStatusNotifierHostRegistered"),
+                                          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, out(failure)));
   if (reply == nullptr) {
     framework_logger()->warn("could not ask the notification-area watcher for a host: {}", failure->message);
-    g_clear_error(&failure);
     register_when_menu_ready(menu_wait_tries);
     return;
   }
-  GVariant* boxed = nullptr;
-  g_variant_get(reply, "(v)", &boxed);
-  const bool host = g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed);
-  g_variant_unref(boxed);
-  g_variant_unref(reply);
+  const bool host = boxed_boolean(reply.get());
   // A host is there: the icon counts as shown from now, and registers once its menu is on the bus.
   set_shown(host);
   register_when_menu_ready(menu_wait_tries);
@@ -381,7 +369,7 @@ void TrayIcon::Impl::popup_menu(int x, int y) {
         std::weak_ptr<Menu::Impl> menu;
         std::weak_ptr<MenuItem::Impl> item;
       };
-      auto* choice = new Choice{options.menu->impl(), item->impl()};
+      auto* choice = new Choice{detail::impl_of(*options.menu), detail::impl_of(*item)};
       g_signal_connect_data(
           widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
             auto* chosen = static_cast<Choice*>(data);
@@ -396,10 +384,12 @@ void TrayIcon::Impl::popup_menu(int x, int y) {
   gtk_widget_show_all(popup);
   g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
                      // Destroy after the activation that closed it has been delivered.
-                     g_idle_add(+[](gpointer widget) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(widget));
-                       return G_SOURCE_REMOVE;
-                     }, shell);
+                     g_idle_add(
+                         +[](gpointer widget) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(widget));
+                           return G_SOURCE_REMOVE;
+                         },
+                         shell);
                    }),
                    nullptr);
   // No input event started this (the request came over the bus), so place the menu at the spot
@@ -430,11 +420,9 @@ TrayIcon::Impl::~Impl() {
     if (host_removed_id) g_dbus_connection_signal_unsubscribe(bus, host_removed_id);
     if (object_id) g_dbus_connection_unregister_object(bus, object_id);
     if (!bus_name.empty()) {
-      GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "ReleaseName",
-                                                    g_variant_new("(s)", bus_name.c_str()), nullptr,
-                                                    G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-      if (reply) g_variant_unref(reply);
+      g_variant_ptr(g_dbus_connection_call_sync(
+          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+          g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
     }
   }
   if (menu_server) g_object_unref(menu_server);
@@ -454,58 +442,46 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::build(TrayIconOptions options) {
   if (options.id.empty()) return error(ErrorKind::invalid_args, "a notification-area icon needs an id");
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
-  impl->pixmaps = g_variant_ref_sink(
-      impl->options.image ? tray_detail::icon_pixmaps(*impl->options.image) : tray_detail::icon_pixmaps(WindowIcon{}));
+  impl->pixmaps = g_variant_ref_sink(impl->options.image ? tray_detail::icon_pixmaps(*impl->options.image)
+                                                         : tray_detail::icon_pixmaps(WindowIcon{}));
 
-  GError* failure = nullptr;
-  impl->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-  if (impl->bus == nullptr) {
-    std::string message = std::string("the session bus cannot be reached: ") + (failure ? failure->message : "");
-    g_clear_error(&failure);
-    return error(ErrorKind::unavailable, std::move(message));
-  }
-  impl->node_info = g_dbus_node_info_new_for_xml(item_xml, &failure);
-  if (impl->node_info == nullptr) {
-    std::string message = std::string("bad notification-item interface: ") + (failure ? failure->message : "");
-    g_clear_error(&failure);
-    return error(ErrorKind::unavailable, std::move(message));
-  }
+  g_error_ptr failure;
+  impl->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out(failure));
+  if (impl->bus == nullptr)
+    return error(ErrorKind::unavailable, "the session bus cannot be reached: " + message_of(failure, ""));
+  impl->node_info = g_dbus_node_info_new_for_xml(item_xml, out(failure));
+  if (impl->node_info == nullptr)
+    return error(ErrorKind::unavailable, "bad notification-item interface: " + message_of(failure, ""));
   impl->object_id = g_dbus_connection_register_object(impl->bus, item_path, impl->node_info->interfaces[0],
-                                                      &item_vtable, impl.get(), nullptr, &failure);
-  if (impl->object_id == 0) {
-    std::string message = std::string("could not publish the notification-area icon: ") + (failure ? failure->message : "");
-    g_clear_error(&failure);
-    return error(ErrorKind::unavailable, std::move(message));
-  }
+                                                      &item_vtable, impl.get(), nullptr, out(failure));
+  if (impl->object_id == 0)
+    return error(ErrorKind::unavailable, "could not publish the notification-area icon: " + message_of(failure, ""));
 
   // The well-known name lets the watcher notice when this process goes away.
-  const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-                           std::to_string(++icons_made);
-  GVariant* reply = g_dbus_connection_call_sync(impl->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "RequestName",
-                                                g_variant_new("(su)", name.c_str(), 4u /* do not queue */),
-                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &failure);
-  if (reply == nullptr) {
-    std::string message = "could not take the bus name " + name + ": " + (failure ? failure->message : "");
-    g_clear_error(&failure);
-    return error(ErrorKind::unavailable, std::move(message));
-  }
+  const std::string name =
+      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++icons_made);
+  g_variant_ptr reply(
+      g_dbus_connection_call_sync(impl->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "RequestName", g_variant_new("(su)", name.c_str(), 4u /* do not queue */),
+                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, out(failure)));
+  if (reply == nullptr)
+    return error(ErrorKind::unavailable, "could not take the bus name " + name + ": " + message_of(failure, ""));
   guint32 answer = 0;
-  g_variant_get(reply, "(u)", &answer);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &answer);
+  reply.reset();
   if (answer != 1 /* primary owner */) return error(ErrorKind::unavailable, "the bus name " + name + " is taken");
   impl->bus_name = name;
 
   if (impl->options.menu) {
     impl->menu_server = dbusmenu_server_new(menu_path);
-    dbusmenu_server_set_root(impl->menu_server, impl->options.menu->impl()->root);
-    impl->options.menu->impl()->on_event = impl->options.on_menu;
+    dbusmenu_server_set_root(impl->menu_server, detail::impl_of(*impl->options.menu)->root);
+    detail::impl_of(*impl->options.menu)->on_event = impl->options.on_menu;
   }
 
   impl->cancellable = g_cancellable_new();
-  impl->host_added_id = g_dbus_connection_signal_subscribe(impl->bus, watcher_name, watcher_interface,
-                                                           "StatusNotifierHostRegistered", watcher_path, nullptr,
-                                                           G_DBUS_SIGNAL_FLAGS_NONE, guarded_host_changed, impl.get(), nullptr);
+  impl->host_added_id = g_dbus_connection_signal_subscribe(
+      impl->bus, watcher_name, watcher_interface, "StatusNotifierHostRegistered", watcher_path, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, guarded_host_changed, impl.get(), nullptr);
   impl->host_removed_id = g_dbus_connection_signal_subscribe(
       impl->bus, watcher_name, watcher_interface, "StatusNotifierHostUnregistered", watcher_path, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, guarded_host_changed, impl.get(), nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/impl_access.hpp"
 #include "framework/tray.hpp"
 
 namespace framework::tray_detail {

@@ -63,10 +63,11 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
   std::string current = url;
   std::optional<Error> failure;
   for (long hops = 0;; ++hops) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       failure = make_error(ErrorKind::http, current + ": the request took longer than " +
-                                       std::to_string(limits.total_timeout.count()) + " s");
+                                                std::to_string(limits.total_timeout.count()) + " s");
       break;
     }
     curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
@@ -75,7 +76,8 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
     sink.bytes.clear();
     const CURLcode code = curl_easy_perform(curl);
     if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-      failure = make_error(ErrorKind::http, "the download is larger than " + std::to_string(limits.max_bytes) + " bytes");
+      failure =
+          make_error(ErrorKind::http, "the download is larger than " + std::to_string(limits.max_bytes) + " bytes");
       break;
     }
     if (code != CURLE_OK) {
@@ -89,7 +91,8 @@ Result<std::vector<std::uint8_t>> https_get(const std::string& url, const FetchL
     if (status < 300 || status >= 400 || !location) break;
     const std::string target = location;
     if (!target.starts_with("https://")) {
-      failure = make_error(ErrorKind::http, current + ": refused a redirect to " + target + ": only https addresses are allowed");
+      failure = make_error(ErrorKind::http,
+                           current + ": refused a redirect to " + target + ": only https addresses are allowed");
       break;
     }
     if (hops >= limits.max_redirects) {

@@ -50,7 +50,8 @@ Result<PublicKey> parse_public_key(std::string_view text) {
   }
   auto raw = from_base64(encoded);
   if (!raw) return bad("the public key is not valid base64");
-  if (raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') return bad("the public key is not a minisign Ed25519 key");
+  if (raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd')
+    return bad("the public key is not a minisign Ed25519 key");
   PublicKey key;
   std::memcpy(key.key_id, raw->data() + 2, 8);
   std::memcpy(key.key, raw->data() + 10, 32);

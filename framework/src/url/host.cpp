@@ -12,8 +12,23 @@ bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 bool is_forbidden_host_code_point(char32_t c) {
   switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case U' ': case U'#': case U'/': case U':':
-    case U'<': case U'>': case U'?': case U'@': case U'[': case U'\\': case U']': case U'^': case U'|':
+    case 0x00:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case U' ':
+    case U'#':
+    case U'/':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'@':
+    case U'[':
+    case U'\\':
+    case U']':
+    case U'^':
+    case U'|':
       return true;
     default:
       return false;

@@ -444,7 +444,8 @@ std::optional<Url> parse(std::string_view raw_input, const Url* base) {
             url.path.emplace_back();
           } else if (!is_single_dot(path_buffer)) {
             if (url.scheme == "file" && url.path.empty() && path_buffer.size() == 2 &&
-                is_alpha(static_cast<unsigned char>(path_buffer[0])) && (path_buffer[1] == ':' || path_buffer[1] == '|'))
+                is_alpha(static_cast<unsigned char>(path_buffer[0])) &&
+                (path_buffer[1] == ':' || path_buffer[1] == '|'))
               path_buffer[1] = ':';
             url.path.push_back(std::move(path_buffer));
           }

@@ -58,11 +58,33 @@ Result<ParsedStateFile> parse_state_file(const std::string& text) {
 std::string serialize_state_file(const SavedWindows& windows) {
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [label, w] : windows) {
-    doc[label] = {{"x", w.x},           {"y", w.y},
-                  {"width", w.width},   {"height", w.height},
-                  {"maximized", w.maximized}, {"fullscreen", w.fullscreen}};
+    doc[label] = {{"x", w.x},
+                  {"y", w.y},
+                  {"width", w.width},
+                  {"height", w.height},
+                  {"maximized", w.maximized},
+                  {"fullscreen", w.fullscreen}};
   }
   return doc.dump(2) + "\n";
+}
+
+void record_window(SavedWindow& entry, const ShownWindow& shown, std::uint32_t flags) {
+  const SavedWindow& now = shown.state;
+  if (flags & Flag::size) {
+    entry.width = now.width;
+    entry.height = now.height;
+  }
+  if (flags & Flag::position) {
+    entry.x = now.x;
+    entry.y = now.y;
+  }
+  if (flags & Flag::maximized) entry.maximized = now.maximized;
+  if (flags & Flag::fullscreen)
+    entry.fullscreen = shown.page_full_screen ? shown.full_screen_before_page : now.fullscreen;
+  if (entry.width <= 0 || entry.height <= 0) {
+    entry.width = now.width;
+    entry.height = now.height;
+  }
 }
 
 Placement place_on_monitors(SavedWindow window, const std::vector<Rect>& monitors, std::size_t primary,

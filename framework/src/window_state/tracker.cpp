@@ -1,5 +1,7 @@
 #include "window_state/tracker.hpp"
 
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -21,14 +23,14 @@ constexpr guint save_delay_ms = 500;
 struct Tracked {
   GtkWindow* window = nullptr;
   std::string label;
-  SavedWindow state;
+  ShownWindow shown;
   bool known = false;  // the geometry has been read from the window at least once
 };
 
 struct Keeper {
   Options options;
   std::filesystem::path file;
-  SavedWindows saved;                       // everything in the file, also windows not open now
+  SavedWindows saved;  // everything in the file, also windows not open now
   std::map<GtkWindow*, Tracked> tracked;
   guint pending_save = 0;
   bool configured = false;
@@ -64,14 +66,15 @@ void read_geometry(Tracked& t) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(t.window));
   if (gdk) {
     GdkWindowState s = gdk_window_get_state(gdk);
-    t.state.maximized = (s & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    t.state.fullscreen = (s & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    t.shown.state.maximized = (s & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    t.shown.state.fullscreen = (s & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   }
-  // Maximized and full-screen geometry is not the window's own; keep the last normal one.
-  if (t.state.maximized || t.state.fullscreen) return;
+  // Maximized and full-screen geometry is not the window's own; keep the last normal one. The
+  // page's full screen can be reported by a resize before the window's state says so.
+  if (t.shown.state.maximized || t.shown.state.fullscreen || t.shown.page_full_screen) return;
   if (!gtk_widget_get_visible(GTK_WIDGET(t.window))) return;
-  gtk_window_get_position(t.window, &t.state.x, &t.state.y);
-  gtk_window_get_size(t.window, &t.state.width, &t.state.height);
+  gtk_window_get_position(t.window, &t.shown.state.x, &t.shown.state.y);
+  gtk_window_get_size(t.window, &t.shown.state.width, &t.shown.state.height);
   t.known = true;
 }
 
@@ -79,22 +82,7 @@ Result<void> write_file() {
   Keeper& k = keeper();
   for (auto& [window, t] : k.tracked) {
     if (!t.known) continue;
-    SavedWindow& entry = k.saved[t.label];
-    const auto flags = k.options.flags;
-    if (flags & Flag::size) {
-      entry.width = t.state.width;
-      entry.height = t.state.height;
-    }
-    if (flags & Flag::position) {
-      entry.x = t.state.x;
-      entry.y = t.state.y;
-    }
-    if (flags & Flag::maximized) entry.maximized = t.state.maximized;
-    if (flags & Flag::fullscreen) entry.fullscreen = t.state.fullscreen;
-    if (entry.width <= 0 || entry.height <= 0) {
-      entry.width = t.state.width;
-      entry.height = t.state.height;
-    }
+    record_window(k.saved[t.label], t.shown, k.options.flags);
   }
   if (auto error = desktop_entry::write_file_atomically(k.file, serialize_state_file(k.saved))) {
     return make_error(ErrorKind::io, *error);
@@ -103,7 +91,8 @@ Result<void> write_file() {
 }
 
 void save_now_logged() {
-  if (auto done = write_file(); !done) framework_logger()->warn("could not save the window state: {}", done.error().message);
+  if (auto done = write_file(); !done)
+    framework_logger()->warn("could not save the window state: {}", done.error().message);
 }
 
 gboolean on_save_timer(gpointer) {
@@ -115,7 +104,8 @@ gboolean on_save_timer(gpointer) {
 void schedule_save() {
   Keeper& k = keeper();
   if (k.pending_save) g_source_remove(k.pending_save);
-  k.pending_save = g_timeout_add(save_delay_ms, guarded_callback<on_save_timer, G_SOURCE_REMOVE, "saving the window state">, nullptr);
+  k.pending_save = g_timeout_add(save_delay_ms,
+                                 guarded_callback<on_save_timer, G_SOURCE_REMOVE, "saving the window state">, nullptr);
 }
 
 Tracked* find(GtkWidget* widget) {
@@ -133,9 +123,25 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer) {
 
 gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
   if (Tracked* t = find(widget)) {
-    t->state.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-    t->state.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    t->shown.state.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    t->shown.state.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     t->known = t->known || gtk_widget_get_visible(widget);
+    schedule_save();
+  }
+  return FALSE;
+}
+
+gboolean on_page_enters_full_screen(WebKitWebView* view, gpointer) {
+  if (Tracked* t = find(gtk_widget_get_toplevel(GTK_WIDGET(view)))) {
+    if (!t->shown.page_full_screen) t->shown.full_screen_before_page = t->shown.state.fullscreen;
+    t->shown.page_full_screen = true;
+  }
+  return FALSE;  // the view goes on to make the window full screen
+}
+
+gboolean on_page_leaves_full_screen(WebKitWebView* view, gpointer) {
+  if (Tracked* t = find(gtk_widget_get_toplevel(GTK_WIDGET(view)))) {
+    t->shown.page_full_screen = false;
     schedule_save();
   }
   return FALSE;
@@ -224,13 +230,25 @@ void track(GtkWindow* window, const std::string& label, const SizeRules& rules) 
     // The placed geometry replaces the stored one, so a bad size is not written back at exit
     // even when the window is never shown.
     it->second = apply(window, label, it->second, rules);
-    t.state = it->second;
+    t.shown.state = it->second;
   }
   k.tracked.emplace(window, std::move(t));
-  g_signal_connect(window, "configure-event", G_CALLBACK((guarded_callback<on_configure, FALSE, "tracking a window's size">)), nullptr);
-  g_signal_connect(window, "window-state-event", G_CALLBACK((guarded_callback<on_window_state, FALSE, "tracking a window's state">)), nullptr);
-  g_signal_connect(window, "unmap", G_CALLBACK((guarded_callback<on_unmap, 0, "saving a hidden window's state">)), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK((guarded_callback<on_destroy, 0, "saving a closed window's state">)), nullptr);
+  g_signal_connect(window, "configure-event",
+                   G_CALLBACK((guarded_callback<on_configure, FALSE, "tracking a window's size">)), nullptr);
+  g_signal_connect(window, "window-state-event",
+                   G_CALLBACK((guarded_callback<on_window_state, FALSE, "tracking a window's state">)), nullptr);
+  g_signal_connect(window, "unmap", G_CALLBACK((guarded_callback<on_unmap, 0, "saving a hidden window's state">)),
+                   nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK((guarded_callback<on_destroy, 0, "saving a closed window's state">)),
+                   nullptr);
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window)); child && WEBKIT_IS_WEB_VIEW(child)) {
+    g_signal_connect(child, "enter-fullscreen",
+                     G_CALLBACK((guarded_callback<on_page_enters_full_screen, FALSE, "noting the page's full screen">)),
+                     nullptr);
+    g_signal_connect(child, "leave-fullscreen",
+                     G_CALLBACK((guarded_callback<on_page_leaves_full_screen, FALSE, "noting the page's full screen">)),
+                     nullptr);
+  }
 }
 
 std::filesystem::path state_file_path() { return keeper().file; }

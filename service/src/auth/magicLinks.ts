@@ -13,6 +13,8 @@ export interface SentMail {
   to: string;
   subject: string;
   url: string;
+  /** The program's own link, for mail that also opens in the desktop app. */
+  desktopUrl?: string;
   at: number;
 }
 

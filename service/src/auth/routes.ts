@@ -7,7 +7,7 @@ import {
   HttpError, bearerToken, clearedSessionCookie, cookies, escapeHtml, page, readFields, redirect, sendHtml, sendJson,
   sessionCookie,
 } from "../http/util";
-import { cancelPendingDeletion } from "../procedures/auth";
+import { cancelPendingDeletion } from "../account/deletion";
 import { defaultPrefs, newUser } from "../store/seed";
 import { CODE_CHALLENGE } from "./desktopCodes";
 import { SESSION_COOKIE } from "./sessions";

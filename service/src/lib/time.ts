@@ -40,7 +40,7 @@ function formatterFor(zone: string): Intl.DateTimeFormat {
 
 export interface WallClock { date: string; minutesOfDay: number; second: number }
 
-export function wallClock(ms: number, zone: string): WallClock {
+function formattedWallClock(ms: number, zone: string): WallClock {
   const parts: Record<string, number> = {};
   for (const p of formatterFor(zone).formatToParts(new Date(ms))) {
     if (p.type !== "literal") parts[p.type] = Number(p.value);
@@ -52,6 +52,47 @@ export function wallClock(ms: number, zone: string): WallClock {
   return { date: `${year}-${month}-${day}`, minutesOfDay: hour * 60 + (parts.minute ?? 0), second: parts.second ?? 0 };
 }
 
+function wallMs(w: WallClock): number {
+  return Date.parse(`${w.date}T00:00:00.000Z`) + w.minutesOfDay * 60_000 + w.second * 1000;
+}
+
+// Formatting in a zone is slow and a search or a week expands thousands of occurrences, so a zone's
+// offset is found once per quarter hour asked for. Where the offset differs between a quarter
+// hour's first and last second (a change inside it) nothing is kept and every instant is formatted.
+const OFFSET_SPAN_MS = 15 * 60_000;
+const MAX_KEPT_OFFSETS = 200_000;
+const offsets = new Map<string, Map<number, number | null>>();
+let keptOffsets = 0;
+// Within years 1000 to 9999 an ISO text has the same four-digit year as the formatted one.
+const FIRST_CACHED_MS = Date.parse("1000-01-02T00:00:00.000Z");
+const LAST_CACHED_MS = Date.parse("9999-12-30T00:00:00.000Z");
+
+function offsetOf(ms: number, zone: string): number | null {
+  const span = Math.floor(ms / OFFSET_SPAN_MS);
+  let byZone = offsets.get(zone);
+  const known = byZone?.get(span);
+  if (known !== undefined) return known;
+  if (keptOffsets >= MAX_KEPT_OFFSETS) { offsets.clear(); keptOffsets = 0; byZone = undefined; }
+  const first = span * OFFSET_SPAN_MS;
+  const last = first + OFFSET_SPAN_MS - 1000;
+  const a = wallMs(formattedWallClock(first, zone)) - first;
+  const b = wallMs(formattedWallClock(last, zone)) - last;
+  const offset = a === b ? a : null;
+  if (!byZone) { byZone = new Map(); offsets.set(zone, byZone); }
+  byZone.set(span, offset);
+  keptOffsets += 1;
+  return offset;
+}
+
+export function wallClock(ms: number, zone: string): WallClock {
+  const offset = ms >= FIRST_CACHED_MS && ms <= LAST_CACHED_MS ? offsetOf(ms, zone) : null;
+  if (offset === null) return formattedWallClock(ms, zone);
+  // Whole seconds, as the formatted clock reads them.
+  const wall = Math.floor(ms / 1000) * 1000 + offset;
+  const d = new Date(wall);
+  return { date: d.toISOString().slice(0, 10), minutesOfDay: d.getUTCHours() * 60 + d.getUTCMinutes(), second: d.getUTCSeconds() };
+}
+
 export function dateInZone(ms: number, zone: string): string {
   return wallClock(ms, zone).date;
 }
@@ -61,13 +102,15 @@ export function zonedInstant(date: string, minutes: number, zone: string): numbe
   const target = Date.parse(`${date}T00:00:00.000Z`) + minutes * 60_000;
   let estimate = target;
   for (let i = 0; i < 4; i++) {
-    const w = wallClock(estimate, zone);
-    const wallMs = Date.parse(`${w.date}T00:00:00.000Z`) + w.minutesOfDay * 60_000 + w.second * 1000;
-    if (wallMs === target) break;
-    estimate += target - wallMs;
+    const w = wallMs(wallClock(estimate, zone));
+    if (w === target) break;
+    estimate += target - w;
   }
   return estimate;
 }
+
+/** The zone's wall clock as the formatter reads it, without the kept offsets (for tests). */
+export { formattedWallClock };
 
 export function isValidTimeZone(zone: string): boolean {
   try {

@@ -40,6 +40,8 @@ export interface RunningBroker {
   accepting: boolean;
   /** When each CONNECT arrived, and how it was answered. */
   attempts: { at: number; reasonCode: number }[];
+  /** How many TLS handshakes failed (a client that does not trust the certificate ends its handshake). */
+  readonly tlsFailures: number;
   connections(): BrokerConnectionInfo[];
   close(): Promise<void>;
 }
@@ -183,6 +185,8 @@ export async function startBroker(options: BrokerOptions): Promise<RunningBroker
   });
   const sockets = new Set<Socket>();
   server.on("connection", (s: Socket) => { sockets.add(s); s.on("close", () => sockets.delete(s)); });
+  let tlsFailures = 0;
+  server.on("tlsClientError", () => { tlsFailures += 1; });
   const wss = new WebSocketServer({
     noServer: true,
     maxPayload: 256 * 1024,
@@ -217,6 +221,7 @@ export async function startBroker(options: BrokerOptions): Promise<RunningBroker
     get accepting() { return state.accepting; },
     set accepting(value: boolean) { state.accepting = value; },
     attempts: state.attempts,
+    get tlsFailures() { return tlsFailures; },
     publish(topic, payload) {
       const bytes = typeof payload === "string" ? Buffer.from(payload, "utf8") : payload;
       let delivered = 0;

@@ -1,3 +1,5 @@
+import { renameSync, rmSync, writeFileSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
 import { generate } from "selfsigned";
 
 export interface Certificate {
@@ -22,4 +24,20 @@ export async function loopbackCertificate(): Promise<Certificate> {
     ],
   });
   return { key: made.private, cert: made.cert };
+}
+
+/**
+ * Writes the certificate (never its key) where a client that is told to trust it reads it. The
+ * file appears whole or not at all, so a client waiting for it never reads half a certificate.
+ */
+export function writeCertificateFile(file: string, pem: string): void {
+  if (/PRIVATE KEY/.test(pem)) throw new Error("refusing to write a private key");
+  const temporary = join(dirname(file), `.${basename(file)}.${process.pid}.tmp`);
+  try {
+    writeFileSync(temporary, pem.endsWith("\n") ? pem : `${pem}\n`, { mode: 0o644, flag: "w" });
+    renameSync(temporary, file);
+  } catch (e) {
+    rmSync(temporary, { force: true });
+    throw e;
+  }
 }

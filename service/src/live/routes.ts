@@ -46,7 +46,7 @@ export async function handleLiveTestControl(app: StandIn, req: IncomingMessage, 
     case "GET /__test/live":
       sendJson(res, 200, {
         endpoint: broker.endpoint, authorizer: broker.authorizer, stage: broker.stage, ca: broker.ca,
-        accepting: broker.accepting, connections: broker.connections(), attempts: broker.attempts,
+        accepting: broker.accepting, connections: broker.connections(), attempts: broker.attempts, tlsFailures: broker.tlsFailures,
       });
       return true;
     case "POST /__test/live/publish": {

@@ -5,6 +5,7 @@ import { DesktopCodeExchange, ProfileUpdate } from "../schemas";
 import { authedProcedure, publicProcedure, router } from "../trpc/init";
 import { DesktopToken, Me, User } from "@pellory/contract";
 import type { StandIn } from "../app";
+import { cancelPendingDeletion } from "../account/deletion";
 
 export function meOf(app: StandIn, userId: string) {
   const user = app.state.users.get(userId);
@@ -52,16 +53,3 @@ export const authRouter = router({
     return { token, expiresAt: toInstant(session.expiresAt) };
   }),
 });
-
-/** Signing in again before the deletion date cancels it and brings back what it suspended. */
-export function cancelPendingDeletion(app: StandIn, userId: string): void {
-  if (!app.state.deletions.delete(userId)) return;
-  for (const d of app.state.delegations.values()) {
-    if ((d.tenantId === userId || d.delegateUserId === userId) && d.status === "suspended" && app.state.suspensions.get(d.id) === "account_deletion") {
-      d.status = "active";
-      d.suspendedAt = null;
-      app.state.suspensions.delete(d.id);
-    }
-  }
-}
-

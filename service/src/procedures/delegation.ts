@@ -1,14 +1,14 @@
 import { TRPCError } from "@trpc/server";
-import { newId, secretToken } from "../lib/ids";
+import { newId, secretToken, sha256Hex } from "../lib/ids";
 import { parseInstant, toInstant } from "../lib/time";
 import { detectPreset, presetPolicy } from "../store/access";
-import { appendAudit } from "../store/state";
+import { appendAudit, type Invitation } from "../store/state";
 import type { Delegation, Grant, GrantPolicy } from "../store/types";
 import { personRefFor } from "../store/views";
 import {
   DelegationIdInput, DelegationUpdateInput, GrantsPreviewInput, InviteInput, TokenInput, UpsertManyInput,
 } from "../schemas";
-import { authedProcedure, deny, router } from "../trpc/init";
+import { authedProcedure, publicProcedure, router } from "../trpc/init";
 import { z } from "zod";
 import { Delegation as DelegationSchema, DelegationList, EventView, Grant as GrantSchema, checkGrantRules, type IssueSink } from "@pellory/contract";
 import type { StandIn } from "../app";
@@ -43,7 +43,7 @@ function getDelegation(app: StandIn, id: string): Delegation {
   return d;
 }
 
-function audit(app: StandIn, d: Delegation, actorId: string, action: string, extra: { before?: unknown; after?: unknown } = {}) {
+function audit(app: StandIn, d: Delegation, actorId: string | null, action: string, extra: { before?: unknown; after?: unknown } = {}) {
   appendAudit(app.state, d.tenantId, app.now(), {
     actorType: "user", actorId, delegationId: d.id, action, target: { type: "delegation", id: d.id },
     before: extra.before ?? null, after: extra.after ?? null, commandId: null, proposalId: null, undoOfAuditEventId: null,
@@ -57,17 +57,41 @@ function notify(app: StandIn, userId: string | null, tenantId: string, category:
   app.state.notifications.set(id, { id, userId, tenantId, category, title: title.slice(0, 200), body, link, data, channels: ["in_app"], readAt: null, expiresAt: null, createdAt: toInstant(now) });
 }
 
+/** Issues a fresh link for the delegation; an earlier one stops working (it reads as unknown). */
 function invitationToken(app: StandIn, delegationId: string): string {
-  for (const [t, inv] of app.state.invitations) if (inv.delegationId === delegationId) app.state.invitations.delete(t);
+  closeInvitations(app, delegationId);
   const token = secretToken(24);
-  app.state.invitations.set(token, { token, delegationId });
+  const digest = sha256Hex(token);
+  app.state.invitations.set(digest, { digest, delegationId, state: "open" });
   return token;
 }
 
-function byToken(app: StandIn, token: string): Delegation {
-  const inv = app.state.invitations.get(token);
-  if (!inv) throw notFound("Invitation");
-  return getDelegation(app, inv.delegationId);
+function closeInvitations(app: StandIn, delegationId: string) {
+  for (const inv of app.state.invitations.values()) if (inv.delegationId === delegationId && inv.state === "open") inv.state = "closed";
+}
+
+/** The invitation a link names, when it can still be answered: unknown, cancelled, superseded or expired is 404, answered 409. */
+function openInvitation(app: StandIn, token: string): { invitation: Invitation; delegation: Delegation } {
+  const invitation = app.state.invitations.get(sha256Hex(token));
+  const delegation = invitation ? app.state.delegations.get(invitation.delegationId) : undefined;
+  if (!invitation || !delegation || invitation.state === "closed") throw notFound("Invitation");
+  if (invitation.state === "answered" || delegation.status !== "invited") throw new TRPCError({ code: "CONFLICT", message: "This invitation was already answered." });
+  if (parseInstant(delegation.invitedAt) + INVITE_MS <= app.now()) throw notFound("Invitation");
+  return { invitation, delegation };
+}
+
+function deleteGrants(app: StandIn, delegationId: string) {
+  for (const g of [...app.state.grants.values()]) if (g.delegationId === delegationId) app.state.grants.delete(g.id);
+}
+
+/** Sends the invitation e-mail: a web link and a desktop link, each with the token in the fragment. */
+function mailInvitation(app: StandIn, d: Delegation, token: string) {
+  const owner = app.state.users.get(d.tenantId);
+  const fragment = `invite#token=${encodeURIComponent(token)}`;
+  app.magicLinks.deliver({
+    to: d.invitedEmail, subject: `${owner?.name ?? owner?.email ?? "Someone"} invited you to help with their calendars`,
+    url: `${app.options.webOrigin}/${fragment}`, desktopUrl: `pellory://${fragment}`, at: app.now(),
+  });
 }
 
 function transition(app: StandIn, viewerId: string, delegationId: string, action: "suspend" | "resume" | "revoke" | "resendInvite") {
@@ -75,30 +99,38 @@ function transition(app: StandIn, viewerId: string, delegationId: string, action
   requireOwner(app, viewerId, d.tenantId);
   const now = toInstant(app.now());
   const bad = (text: string) => new TRPCError({ code: "PRECONDITION_FAILED", message: text });
+  let entry: { action: string; before?: unknown; after?: unknown };
   if (action === "suspend") {
     if (d.status !== "active") throw bad("Only active access can be suspended.");
     d.status = "suspended"; d.suspendedAt = now; app.state.suspensions.set(d.id, "owner");
+    entry = { action: "delegation.suspend", after: { reason: "owner" } };
   } else if (action === "resume") {
     if (d.status !== "suspended" || app.state.suspensions.get(d.id) !== "owner") throw bad("Only access you suspended can resume.");
     d.status = "active"; d.suspendedAt = null; app.state.suspensions.delete(d.id);
+    entry = { action: "delegation.resume", before: { reason: "owner" } };
   } else if (action === "revoke") {
     if (d.status === "revoked") throw bad("This access has already ended.");
-    d.status = "revoked"; d.revokedAt = now;
-    for (const [t, inv] of app.state.invitations) if (inv.delegationId === d.id) app.state.invitations.delete(t);
+    const wasInvited = d.status === "invited";
+    d.status = "revoked"; d.revokedAt = now; app.state.suspensions.delete(d.id);
+    closeInvitations(app, d.id);
+    deleteGrants(app, d.id);
+    entry = { action: "delegation.revoke", after: { reason: wasInvited ? "cancelled" : "revoked" } };
   } else {
     if (d.status !== "invited") throw bad("Only a pending invitation can be sent again.");
     d.invitedAt = now;
-    invitationToken(app, d.id);
+    mailInvitation(app, d, invitationToken(app, d.id));
+    entry = { action: "delegation.invite", after: { email: d.invitedEmail, resent: true } };
   }
   d.updatedAt = now;
-  audit(app, d, viewerId, action === "resendInvite" ? "delegation.invite" : `delegation.${action}`);
+  audit(app, d, viewerId, entry.action, entry);
   notify(app, d.delegateUserId, d.tenantId, "delegation", `${app.state.users.get(d.tenantId)?.name ?? "The owner"} ${action === "suspend" ? "paused" : action === "resume" ? "restored" : action === "revoke" ? "ended" : "re-sent"} your access`, "", null);
   return ok;
 }
 
 export const delegationsRouter = router({
   list: authedProcedure.output(DelegationList).query(({ ctx }) => {
-    const all = [...ctx.app.state.delegations.values()].filter((d) => d.status !== "revoked");
+    // Ended ones too: screens say that access "has ended" and filter the rest out themselves.
+    const all = [...ctx.app.state.delegations.values()];
     return {
       asOwner: all.filter((d) => d.tenantId === ctx.userId).map((d) => view(ctx.app, d)),
       asDelegate: all.filter((d) => d.delegateUserId === ctx.userId).map((d) => view(ctx.app, d)),
@@ -129,34 +161,36 @@ export const delegationsRouter = router({
       const g: Grant = { id: newId(now), tenantId: ctx.userId, delegationId: d.id, calendarId, preset: input.preset, ...policy, version: 1, createdAt: at, updatedAt: at };
       app.state.grants.set(g.id, g);
     }
-    const token = invitationToken(app, d.id);
-    audit(app, d, ctx.userId, "delegation.invite");
-    notify(app, invitee?.id ?? null, ctx.userId, "invite", `${me.name ?? me.email} invited you to help with their calendars`, "Open the invitation to accept or decline.", `/invite/${token}`);
+    mailInvitation(app, d, invitationToken(app, d.id));
+    audit(app, d, ctx.userId, "delegation.invite", { after: { email, preset: input.preset, mode: input.mode } });
+    // The token lives only in the e-mail: a notification keeps no working link.
+    notify(app, invitee?.id ?? null, ctx.userId, "invite", `${me.name ?? me.email} invited you to help with their calendars`, "Open the link in the invitation e-mail to accept or decline.", null);
     return { ...d };
   }),
 
   accept: authedProcedure.input(TokenInput).output(DelegationSchema).mutation(({ ctx, input }) => {
     const app = ctx.app;
-    const d = byToken(app, input.token);
-    if (d.tenantId === ctx.userId) throw new TRPCError({ code: "BAD_REQUEST", message: "This is your own invitation." });
-    if (d.status !== "invited") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This invitation was already answered." });
-    if (parseInstant(d.invitedAt) + INVITE_MS <= app.now()) throw deny("expired", "This invitation has expired.");
+    const { invitation, delegation: d } = openInvitation(app, input.token);
+    const me = app.state.users.get(ctx.userId);
+    // Only the invited address may take the invitation; the refusal says nothing of whom it was for.
+    if (!me || me.email.toLowerCase() !== d.invitedEmail.toLowerCase()) throw new TRPCError({ code: "FORBIDDEN" });
     const now = toInstant(app.now());
     d.delegateUserId = ctx.userId; d.status = "active"; d.acceptedAt = now; d.updatedAt = now;
-    app.state.invitations.delete(input.token);
+    invitation.state = "answered";
     audit(app, d, ctx.userId, "delegation.accept");
-    const me = app.state.users.get(ctx.userId);
-    notify(app, d.tenantId, d.tenantId, "delegation", `${me?.name ?? me?.email ?? "Your delegate"} accepted your invitation`, "", null);
+    notify(app, d.tenantId, d.tenantId, "delegation", `${me.name ?? me.email} accepted your invitation`, "", null);
     return { ...d };
   }),
 
-  decline: authedProcedure.input(TokenInput).mutation(({ ctx, input }) => {
-    const d = byToken(ctx.app, input.token);
-    if (d.status !== "invited") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This invitation was already answered." });
+  // Works signed out: the invitee may decline without an account.
+  decline: publicProcedure.input(TokenInput).mutation(({ ctx, input }) => {
+    const { invitation, delegation: d } = openInvitation(ctx.app, input.token);
     const now = toInstant(ctx.app.now());
     d.status = "revoked"; d.revokedAt = now; d.updatedAt = now;
-    ctx.app.state.invitations.delete(input.token);
-    audit(ctx.app, d, ctx.userId, "delegation.revoke");
+    invitation.state = "answered";
+    deleteGrants(ctx.app, d.id);
+    audit(ctx.app, d, ctx.userId, "delegation.revoke", { after: { reason: "declined" } });
+    notify(ctx.app, d.tenantId, d.tenantId, "delegation", `${d.invitedEmail} declined your invitation`, "", null);
     return ok;
   }),
 
@@ -170,7 +204,8 @@ export const delegationsRouter = router({
     if (d.delegateUserId !== ctx.userId) throw notFound("Delegation");
     if (d.status === "revoked") throw new TRPCError({ code: "PRECONDITION_FAILED", message: "This access has already ended." });
     const now = toInstant(ctx.app.now());
-    d.status = "revoked"; d.revokedAt = now; d.updatedAt = now;
+    d.status = "revoked"; d.revokedAt = now; d.updatedAt = now; ctx.app.state.suspensions.delete(d.id);
+    deleteGrants(ctx.app, d.id);
     audit(ctx.app, d, ctx.userId, "delegation.leave");
     const me = ctx.app.state.users.get(ctx.userId);
     notify(ctx.app, d.tenantId, d.tenantId, "delegation", `${me?.name ?? me?.email ?? "Your delegate"} stopped helping with your calendars`, "", null);

@@ -1,11 +1,12 @@
 import { TRPCError } from "@trpc/server";
 import { parseInstant } from "../lib/time";
-import { materialise, proposalOverlaps, proposalView, toView, type ViewContext } from "../store/views";
+import { materialise, proposalOverlaps, proposalView, timeMs, toView, type Materialised, type ViewContext } from "../store/views";
 import { EventGetInput, EventRangeInput, SearchInput } from "../schemas";
 import { authedProcedure, router } from "../trpc/init";
 import { z } from "zod";
 import { EventView } from "@pellory/contract";
 import type { StandIn } from "../app";
+import type { StoredEvent } from "../store/types";
 import { notFound, requireAccess } from "./helpers";
 import { visibleCalendars } from "./library";
 
@@ -16,24 +17,99 @@ function byStart(a: Record<string, unknown>, b: Record<string, unknown>): number
   return s !== 0 ? s : parseInstant(b.end as string) - parseInstant(a.end as string);
 }
 
-/** The viewer's EventViews of a principal's calendars in [fromMs, toMs). */
-// Views are shaped by toView; the procedures' output schema checks every one of them.
-export function eventViews(app: StandIn, viewerId: string, principalId: string, fromMs: number, toMs: number,
-  only?: Set<string>): EventView[] {
+/** Who sees what: the calendars shown and the context views are shaped in. */
+function viewScope(app: StandIn, viewerId: string, principalId: string, only?: Set<string>): { ids: Set<string>; ctx: ViewContext } {
   const access = requireAccess(app, viewerId, principalId);
   const calendars = visibleCalendars(app, viewerId, principalId).filter((c) => c.syncEnabled && (!only || only.has(c.id)));
-  const ids = new Set(calendars.map((c) => c.id));
-  const ctx: ViewContext = { state: app.state, viewerId, principalId, access };
-  const views = materialise(app.state, ids, fromMs, toMs).flatMap((m) => {
-    const v = toView(ctx, m);
-    return v ? [v] : [];
-  });
+  return { ids: new Set(calendars.map((c) => c.id)), ctx: { state: app.state, viewerId, principalId, access } };
+}
+
+/** Pending proposals to create an event in [fromMs, toMs), as the viewer sees them on the calendars shown. */
+function proposalViews(app: StandIn, principalId: string, ids: Set<string>, ctx: ViewContext, fromMs: number, toMs: number) {
+  const views: Record<string, unknown>[] = [];
   for (const p of app.state.proposals.values()) {
     if (p.tenantId !== principalId || !ids.has(p.calendarId) || !proposalOverlaps(p, fromMs, toMs)) continue;
     const v = proposalView(ctx, p);
     if (v) views.push(v);
   }
+  return views;
+}
+
+/** The viewer's EventViews of a principal's calendars in [fromMs, toMs). */
+// Views are shaped by toView; the procedures' output schema checks every one of them.
+export function eventViews(app: StandIn, viewerId: string, principalId: string, fromMs: number, toMs: number,
+  only?: Set<string>): EventView[] {
+  const { ids, ctx } = viewScope(app, viewerId, principalId, only);
+  const views = materialise(app.state, ids, fromMs, toMs).flatMap((m) => {
+    const v = toView(ctx, m);
+    return v ? [v] : [];
+  });
+  views.push(...proposalViews(app, principalId, ids, ctx, fromMs, toMs));
   return views.sort(byStart) as unknown as EventView[];
+}
+
+/**
+ * The first `limit` views in [fromMs, toMs) that `keep`, in the order `eventViews` gives, where
+ * only events whose own words `hold` the text can be kept. Series and single events are taken in
+ * the order of the earliest start any of their records has, a few at a time: once enough are kept
+ * that start before the next one could, the rest are never expanded or shaped.
+ */
+function searchViews(app: StandIn, viewerId: string, principalId: string, fromMs: number, toMs: number, only: Set<string> | undefined,
+  holds: (text: unknown) => boolean, keep: (view: Record<string, unknown>) => boolean, limit: number): EventView[] {
+  const { ids, ctx } = viewScope(app, viewerId, principalId, only);
+  // Per series (or single event): where its own record stands among the events (the order of a
+  // tie), whether any of its records holds the text, and the earliest start of its records (a
+  // moved occurrence may start before the series).
+  const position = new Map<string, number>();
+  const records: StoredEvent[] = [];
+  const exceptions: StoredEvent[] = [];
+  const matching = new Set<string>();
+  for (const e of app.state.events.values()) {
+    if (e.deletedAt !== null || !ids.has(e.calendarId)) continue;
+    const id = e.kind === "exception" && e.masterId ? e.masterId : e.id;
+    if (id === e.id) { position.set(id, records.length); records.push(e); } else exceptions.push(e);
+    if (holds(e.title) || holds(e.description) || holds(e.location)) matching.add(id);
+  }
+  const earliest = new Map<string, number>();
+  for (const id of matching) if (position.has(id)) earliest.set(id, timeMs(records[position.get(id)!]!.start));
+  for (const x of exceptions) {
+    const known = earliest.get(x.masterId!);
+    if (known !== undefined) earliest.set(x.masterId!, Math.min(known, timeMs(x.start)));
+  }
+  const queue = [...earliest.keys()].sort((a, b) => earliest.get(a)! - earliest.get(b)!);
+  type Item = { startMs: number; endMs: number; position: number; seq: number; occurrence?: Materialised; view?: Record<string, unknown> | null };
+  const byOrder = (a: Item, b: Item) => a.startMs - b.startMs || b.endMs - a.endMs || a.position - b.position || a.seq - b.seq;
+  let seq = 0;
+  // Proposals come after stored events on a tie, as in `eventViews`.
+  const pool: Item[] = proposalViews(app, principalId, ids, ctx, fromMs, toMs).map((view) => ({
+    startMs: parseInstant(view.start as string), endMs: parseInstant(view.end as string), position: Number.MAX_SAFE_INTEGER, seq: seq++, view,
+  }));
+  // Occurrences are ordered before they are shaped, and shaped only up to the limit-th hit.
+  const walk = (): Item[] => {
+    const hits: Item[] = [];
+    for (let k = 0; k < pool.length && hits.length < limit; k++) {
+      const item = pool[k]!;
+      if (item.view === undefined) item.view = toView(ctx, item.occurrence!);
+      if (item.view && keep(item.view)) hits.push(item);
+      // What lies past the limit-th hit can only move further back.
+      if (hits.length === limit) pool.length = k + 1;
+    }
+    return hits;
+  };
+  let hits: Item[] = [];
+  let next = 0;
+  for (let batch = 32; next < queue.length; batch *= 2) {
+    const series = new Set(queue.slice(next, next + batch));
+    next += batch;
+    for (const m of materialise(app.state, ids, fromMs, toMs, series)) {
+      pool.push({ startMs: timeMs(m.start), endMs: timeMs(m.end), position: position.get(m.master?.id ?? m.event.id)!, seq: seq++, occurrence: m });
+    }
+    pool.sort(byOrder);
+    hits = walk();
+    if (hits.length === limit && next < queue.length && hits[limit - 1]!.startMs < earliest.get(queue[next]!)!) break;
+  }
+  if (queue.length === 0) hits = walk();
+  return hits.map((h) => h.view) as unknown as EventView[];
 }
 
 function calendarFilter(app: StandIn, viewerId: string, principalId: string, setId?: string, calendarIds?: string[]): Set<string> | undefined {
@@ -67,16 +143,17 @@ export const eventsRouter = router({
 
 export const searchRouter = router({
   events: authedProcedure.input(SearchInput).output(z.array(EventView)).query(({ ctx, input }) => {
-    const now = ctx.app.now();
+    // Around the seeded day, so a stand-in seeded on a fixed day searches the days it holds.
+    const now = parseInstant(`${ctx.app.seedDay()}T12:00:00.000Z`);
     const from = input.from ? parseInstant(input.from) : now - 90 * DAY;
     const to = input.to ? parseInstant(input.to) : now + 365 * DAY;
     if (to <= from) throw new TRPCError({ code: "BAD_REQUEST", message: "to must be after from" });
     const needle = input.query.toLocaleLowerCase();
+    const holds = (f: unknown) => typeof f === "string" && f.toLocaleLowerCase().includes(needle);
     const only = input.calendarIds ? new Set(input.calendarIds) : undefined;
-    const hits = eventViews(ctx.app, ctx.userId, input.principalId, from, to, only).filter((v) =>
-      // Only what the viewer may read is searched: busy views carry no text.
-      (v.redaction === "full" ? [v.title, v.description, v.location] : v.redaction === "titles" ? [v.title] : [])
-        .some((f) => typeof f === "string" && f.toLocaleLowerCase().includes(needle)));
-    return hits.slice(0, input.limit ?? 50);
+    // Only what the viewer may read is searched: busy views carry no text.
+    const keep = (v: Record<string, unknown>) =>
+      (v.redaction === "full" ? [v.title, v.description, v.location] : v.redaction === "titles" ? [v.title] : []).some(holds);
+    return searchViews(ctx.app, ctx.userId, input.principalId, from, to, only, holds, keep, input.limit ?? 50);
   }),
 });

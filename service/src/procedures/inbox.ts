@@ -13,7 +13,7 @@ import { z } from "zod";
 import * as C from "@pellory/contract";
 import type { StandIn } from "../app";
 import { notFound, ok, page, requireAccess } from "./helpers";
-import { commit, type Change } from "./writes";
+import { checkProposalTarget, commit, ProposalTargetGone, settleProposal, type Change } from "./writes";
 
 // The store keeps payloads and actions loosely typed; every answer below passes
 // the contract's output schema before it leaves, so these casts are checked at run time.
@@ -40,35 +40,85 @@ function canSee(app: StandIn, viewerId: string, p: Proposal): boolean {
   return p.tenantId === viewerId || p.proposedByUserId === viewerId;
 }
 
-function decide(app: StandIn, viewerId: string, proposalId: string, decision: "approve" | "reject", note?: string, amended?: unknown): ProposalOut {
+/** Proposals still waiting past their end become `expired`; the service's expiry job does this at once. */
+export function expireDue(app: StandIn): void {
+  const now = app.now();
+  for (const p of app.state.proposals.values()) {
+    if (p.state !== "pending" || parseInstant(p.expiresAt) > now) continue;
+    p.state = "expired"; p.updatedAt = toInstant(now);
+    appendAudit(app.state, p.tenantId, now, {
+      actorType: "system", actorId: null, delegationId: null, action: "proposal.expire", target: { type: "proposal", id: p.id },
+      before: null, after: null, commandId: null, proposalId: p.id, undoOfAuditEventId: null,
+    });
+  }
+}
+
+/** An edited payload must fit what the proposal does: a draft to add, the times of a move, a patch of an update. */
+function checkAmended(p: Proposal, amended: unknown): unknown {
+  if (amended === undefined) return p.payload;
+  const schema = p.op === "create" ? C.EventDraft : p.op === "move" ? C.eventTimesSchema : p.op === "update" ? C.EventPatch : null;
+  if (!schema) throw new TRPCError({ code: "BAD_REQUEST", message: "A deletion has nothing to edit." });
+  const parsed = schema.safeParse(amended);
+  if (!parsed.success) throw new TRPCError({ code: "BAD_REQUEST", message: `The edited proposal does not fit a ${p.op}: ${parsed.error.issues[0]?.message ?? "invalid"}` });
+  return parsed.data;
+}
+
+interface DecideOptions {
+  decision: "approve" | "reject";
+  note?: string | undefined;
+  amended?: unknown;
+  /** Approving several at once leaves a proposal it cannot write as it was (pending) and refuses it. */
+  leaveStale?: boolean;
+}
+
+function decide(app: StandIn, viewerId: string, proposalId: string, o: DecideOptions): ProposalOut {
+  expireDue(app);
   const p = app.state.proposals.get(proposalId);
   if (!p || !canSee(app, viewerId, p)) throw notFound("Proposal");
   if (p.tenantId !== viewerId) throw deny("owner_only");
-  if (p.state !== "pending") throw new TRPCError({ code: "CONFLICT", message: "This proposal was already decided." });
+  if (p.state !== "pending") throw new TRPCError({ code: "CONFLICT", message: p.state === "expired" ? "This proposal expired." : "This proposal was already decided." });
+  const payload = o.decision === "approve" ? checkAmended(p, o.amended) : p.payload;
+  let stale: ProposalTargetGone | null = null;
+  if (o.decision === "approve") {
+    try { checkProposalTarget(app, p); } catch (e) {
+      if (!(e instanceof ProposalTargetGone)) throw e;
+      if (o.leaveStale) throw new TRPCError({ code: "CONFLICT", message: e.message });
+      stale = e;
+    }
+  }
   const now = app.now();
   const at = toInstant(now);
-  p.decidedByUserId = viewerId; p.decidedAt = at; p.decisionNote = note ?? null; p.updatedAt = at;
-  const log = (action: string) => appendAudit(app.state, p.tenantId, now, {
+  p.decidedByUserId = viewerId; p.decidedAt = at; p.decisionNote = o.note ?? null; p.updatedAt = at;
+  const log = (action: string, after: unknown) => appendAudit(app.state, p.tenantId, now, {
     actorType: "user", actorId: viewerId, delegationId: null, action, target: { type: "proposal", id: p.id },
-    before: null, after: null, commandId: p.commandId, proposalId: p.id, undoOfAuditEventId: null,
+    before: null, after, commandId: null, proposalId: p.id, undoOfAuditEventId: null,
   });
-  if (decision === "reject") {
+  if (o.decision === "reject") {
     p.state = "rejected";
-    log("proposal.reject");
+    log("proposal.reject", { note: p.decisionNote });
   } else {
-    log("proposal.approve");
+    log("proposal.approve", { amended: o.amended !== undefined });
     const change: Change = {
-      op: p.op, scope: p.scope, calendarId: p.calendarId, targetEventId: p.targetEventId, targetInstanceId: p.targetInstanceId,
-      payload: amended ?? p.payload,
+      op: p.op, scope: p.scope, calendarId: p.calendarId, targetEventId: p.targetEventId, targetInstanceId: p.targetInstanceId, payload,
     };
-    try {
-      const { result } = commit(app, p.tenantId, change, p.proposedByUserId, p.delegationId, p.id);
-      p.state = "applied";
-      p.commandId = result.kind === "applied" ? result.id : null;
-      log("proposal.apply");
-    } catch {
-      p.state = "apply_failed";
-      log("proposal.apply_failed");
+    const cal = app.state.calendars.get(p.calendarId);
+    const conn = cal ? app.state.connections.get(cal.connectionId) : undefined;
+    if (stale) settleProposal(app, p, { failed: stale.reason });
+    else if (conn && conn.status !== "active" && conn.status !== "rate_limited") {
+      // Written when the connection reaches its provider again.
+      p.state = "approved";
+      app.state.outbox.push({
+        commandId: newId(now), connectionId: conn.id, principalId: p.tenantId, viewerId: p.proposedByUserId, delegationId: p.delegationId,
+        change: structuredClone(change), proposalId: p.id,
+      });
+    } else {
+      try {
+        const { result } = commit(app, p.tenantId, change, p.proposedByUserId, p.delegationId, p.id);
+        settleProposal(app, p, { commandId: result.id ?? newId(now) });
+      } catch (e) {
+        if (e instanceof TRPCError && e.code === "BAD_REQUEST") throw e;
+        settleProposal(app, p, { failed: "not_found" });
+      }
     }
   }
   const owner = app.state.users.get(p.tenantId);
@@ -76,14 +126,15 @@ function decide(app: StandIn, viewerId: string, proposalId: string, decision: "a
   const nid = newId(now);
   app.state.notifications.set(nid, {
     id: nid, userId: p.proposedByUserId, tenantId: p.tenantId, category: "decision",
-    title: `${owner?.name ?? owner?.email ?? "The owner"} ${p.state === "rejected" ? "rejected" : "approved"} “${title}”`.slice(0, 200),
-    body: p.decisionNote ?? "", link: null, data: null, channels: ["in_app"], readAt: null, expiresAt: null, createdAt: at,
+    title: `${owner?.name ?? owner?.email ?? "The owner"} ${p.state === "rejected" ? "declined" : "approved"} “${title}”`.slice(0, 200),
+    body: p.decisionNote ?? "", link: `/inbox/${p.id}`, data: null, channels: ["in_app"], readAt: null, expiresAt: null, createdAt: at,
   });
   return { ...p } as unknown as ProposalOut;
 }
 
 export const proposalsRouter = router({
   list: authedProcedure.input(ProposalListInput).output(C.ProposalPage).query(({ ctx, input }) => {
+    expireDue(ctx.app);
     const access = requireAccess(ctx.app, ctx.userId, input.principalId);
     const states = input.states ? new Set(input.states) : null;
     const items = [...ctx.app.state.proposals.values()]
@@ -95,24 +146,26 @@ export const proposalsRouter = router({
   }),
 
   get: authedProcedure.input(ProposalIdInput).output(C.ProposalView).query(({ ctx, input }) => {
+    expireDue(ctx.app);
     const p = ctx.app.state.proposals.get(input.proposalId);
     if (!p || !canSee(ctx.app, ctx.userId, p)) throw notFound("Proposal");
     return proposalView(ctx.app, p);
   }),
 
   decide: authedProcedure.input(DecideInput).output(C.Proposal).mutation(({ ctx, input }) =>
-    decide(ctx.app, ctx.userId, input.proposalId, input.decision, input.note, input.amendedPayload)),
+    decide(ctx.app, ctx.userId, input.proposalId, { decision: input.decision, note: input.note, amended: input.amendedPayload })),
 
   decideMany: authedProcedure.input(DecideManyInput).output(C.ProposalDecideManyResult).mutation(({ ctx, input }) => {
     let decided = 0;
     const failed: string[] = [];
     for (const id of input.proposalIds) {
-      try { decide(ctx.app, ctx.userId, id, input.decision); decided += 1; } catch { failed.push(id); }
+      try { decide(ctx.app, ctx.userId, id, { decision: input.decision, leaveStale: true }); decided += 1; } catch { failed.push(id); }
     }
     return { decided, failed };
   }),
 
   withdraw: authedProcedure.input(ProposalIdInput).output(C.Proposal).mutation(({ ctx, input }) => {
+    expireDue(ctx.app);
     const p = ctx.app.state.proposals.get(input.proposalId);
     if (!p || !canSee(ctx.app, ctx.userId, p)) throw notFound("Proposal");
     if (p.proposedByUserId !== ctx.userId) throw new TRPCError({ code: "FORBIDDEN", message: "Only the person who proposed it can withdraw it." });
@@ -161,6 +214,8 @@ export const notificationsRouter = router({
   }),
 
   registerPush: authedProcedure.input(PushSubscriptionInput).mutation(({ ctx, input }) => {
+    // Push services answer only over https; anything else would have the service post to an arbitrary address.
+    if (new URL(input.endpoint).protocol !== "https:") throw new TRPCError({ code: "BAD_REQUEST", message: "A push endpoint must be an https address." });
     const at = toInstant(ctx.app.now());
     const existing = ctx.app.state.push.get(input.endpoint);
     ctx.app.state.push.set(input.endpoint, {
@@ -177,10 +232,11 @@ export const notificationsRouter = router({
   }),
 });
 
+/** The owner reads the whole log; a delegate reads only its own entries on the owner's calendars. */
 function auditRows(app: StandIn, viewerId: string, principalId: string) {
   const access = requireAccess(app, viewerId, principalId);
-  if (access.kind !== "owner") throw deny("owner_only");
-  return app.state.audit.filter((a) => a.tenantId === principalId).sort((a, b) => b.seq - a.seq);
+  return app.state.audit.filter((a) => a.tenantId === principalId && (access.kind === "owner" || a.actorId === viewerId))
+    .sort((a, b) => b.seq - a.seq);
 }
 
 export const auditRouter = router({
@@ -196,7 +252,7 @@ export const auditRouter = router({
   }),
 
   export: authedProcedure.input(AuditExportInput).output(C.ExportLink).mutation(({ ctx, input }) => {
-    auditRows(ctx.app, ctx.userId, input.principalId);
+    if (requireAccess(ctx.app, ctx.userId, input.principalId).kind !== "owner") throw deny("owner_only");
     if (parseInstant(input.to) <= parseInstant(input.from)) throw new TRPCError({ code: "BAD_REQUEST", message: "to must be after from" });
     const token = secretToken(24);
     const expiresAt = ctx.app.now() + 15 * 60_000;

@@ -4,7 +4,7 @@ import { addDays, daysBetween, parseInstant, toInstant } from "../lib/time";
 import { grantFor, hiddenByGrantFilter, showsOnlyBusy, type PrincipalAccess } from "../store/access";
 import { truncateRule } from "../store/recurrence";
 import { contentHashOf } from "../store/seed";
-import { appendAudit, nextEtag, type OutboxChange, type State, type UndoEntry } from "../store/state";
+import { appendAudit, auditSnapshot, nextEtag, type OutboxChange, type State, type UndoEntry } from "../store/state";
 import type { Attendee, EventTime, Grant, Proposal, StoredEvent, WriteResult } from "../store/types";
 import { instanceIdOf, materialise, timeKey, timeMs, type Materialised } from "../store/views";
 import type { EventDraftT, EventPatchT } from "../schemas";
@@ -28,22 +28,17 @@ function clone(e: StoredEvent): StoredEvent {
   return structuredClone(e);
 }
 
-function auditSnapshot(e: StoredEvent | undefined | null): unknown {
-  if (!e) return null;
-  const { createdByUserId: _c, ...rest } = e;
-  return JSON.parse(JSON.stringify(rest));
-}
-
 export function findTarget(app: StandIn, principalId: string, eventId: string, instanceId: string | null): Target {
   const record = app.state.events.get(eventId);
   if (!record || record.deletedAt !== null || record.tenantId !== principalId) throw notFound("Event");
   const master = record.kind === "exception" && record.masterId ? app.state.events.get(record.masterId) ?? null : record.kind === "master" ? record : null;
   if (!instanceId) return { record, master, occurrence: null };
   const now = app.now();
-  const occ = materialise(app.state, new Set([record.calendarId]), now - 800 * DAY, now + 800 * DAY)
+  const seriesId = master?.id ?? record.id;
+  // Only this series is expanded: a write looks at the event it changes, not at the whole calendar.
+  const occ = materialise(app.state, new Set([record.calendarId]), now - 800 * DAY, now + 800 * DAY, new Set([seriesId]))
     .find((m) => m.instanceId === instanceId);
   if (!occ) throw notFound("Occurrence");
-  const seriesId = master?.id ?? record.id;
   if (occ.event.id !== record.id && occ.master?.id !== seriesId) throw notFound("Occurrence");
   return { record: occ.event, master: occ.master, occurrence: occ };
 }
@@ -56,6 +51,7 @@ function guestsOf(list: EventDraftT["attendees"]): Attendee[] {
 }
 
 function touch(state: State, e: StoredEvent, nowMs: number): void {
+  state.events.touch(e.id);
   e.updatedAt = toInstant(nowMs);
   e.providerUpdatedAt = e.updatedAt;
   e.providerIds = { ...e.providerIds, etag: nextEtag(state) };
@@ -105,7 +101,11 @@ export function applyChange(app: StandIn, principalId: string, change: Change, a
   const now = app.now();
   const restore: StoredEvent[] = [];
   const created: string[] = [];
-  const saveBefore = (e: StoredEvent) => { if (!restore.some((r) => r.id === e.id) && !created.includes(e.id)) restore.push(clone(e)); };
+  // Called before every change of a stored record, which is then saved with the request.
+  const saveBefore = (e: StoredEvent) => {
+    state.events.touch(e.id);
+    if (!restore.some((r) => r.id === e.id) && !created.includes(e.id)) restore.push(clone(e));
+  };
   const finish = (primary: StoredEvent, before: StoredEvent | null): Applied => {
     const etagsAfter: Record<string, string | null> = {};
     for (const id of [...restore.map((r) => r.id), ...created]) etagsAfter[id] = state.events.get(id)?.providerIds.etag ?? null;
@@ -258,10 +258,43 @@ export function flushOutbox(app: StandIn, connectionId: string): void {
   const due = app.state.outbox.filter((o) => o.connectionId === connectionId);
   app.state.outbox = app.state.outbox.filter((o) => o.connectionId !== connectionId);
   for (const o of due) {
+    const proposal = o.proposalId ? app.state.proposals.get(o.proposalId) : undefined;
     try {
-      commit(app, o.principalId, o.change, o.viewerId, o.delegationId, null);
-    } catch { /* the target went away meanwhile */ }
+      if (proposal) checkProposalTarget(app, proposal);
+      const { result } = commit(app, o.principalId, o.change, o.viewerId, o.delegationId, o.proposalId ?? null);
+      if (proposal) settleProposal(app, proposal, { commandId: result.id ?? o.commandId });
+    } catch (e) {
+      // The target went away or changed meanwhile.
+      if (proposal) settleProposal(app, proposal, { failed: e instanceof ProposalTargetGone ? e.reason : "changed" });
+    }
   }
+}
+
+/** Why an approved proposal could not be written: its event was deleted or changed since it was proposed. */
+export class ProposalTargetGone extends Error {
+  constructor(readonly reason: "not_found" | "changed") { super(reason === "not_found" ? "The event was deleted meanwhile." : "The event changed meanwhile."); }
+}
+
+/** A proposal is written only over the event as it was when proposed. */
+export function checkProposalTarget(app: StandIn, p: Proposal): void {
+  if (p.op === "create" || !p.targetEventId) return;
+  const e = app.state.events.get(p.targetEventId);
+  if (!e || e.deletedAt !== null || e.tenantId !== p.tenantId) throw new ProposalTargetGone("not_found");
+  if (p.baseEtag !== null && e.providerIds.etag !== p.baseEtag) throw new ProposalTargetGone("changed");
+}
+
+/** Marks an approved proposal written (`applied`) or not (`apply_failed`), and logs which. */
+export function settleProposal(app: StandIn, p: Proposal, outcome: { commandId: string } | { failed: "not_found" | "changed" }): void {
+  const now = app.now();
+  p.updatedAt = toInstant(now);
+  const failed = "failed" in outcome;
+  p.state = failed ? "apply_failed" : "applied";
+  if (!failed) p.commandId = outcome.commandId;
+  appendAudit(app.state, p.tenantId, now, {
+    actorType: "system", actorId: null, delegationId: null, action: failed ? "proposal.apply_failed" : "proposal.apply",
+    target: { type: "proposal", id: p.id }, before: null, after: failed ? { reason: outcome.failed } : null,
+    commandId: failed ? null : outcome.commandId, proposalId: p.id, undoOfAuditEventId: null,
+  });
 }
 
 /** Applies a change now, records it in the audit chain, and answers `applied`. */
@@ -311,7 +344,7 @@ function judge(app: StandIn, access: Exclude<PrincipalAccess, { kind: "denied" }
 }
 
 export function createProposal(app: StandIn, tenantId: string, delegationId: string, grant: Grant, proposerId: string,
-  change: Change, baseEtag: string | null): Proposal {
+  change: Change, baseEtag: string | null, restore = false): Proposal {
   const now = app.now();
   const at = toInstant(now);
   const p: Proposal = {
@@ -324,7 +357,7 @@ export function createProposal(app: StandIn, tenantId: string, delegationId: str
   app.state.proposals.set(p.id, p);
   const proposer = app.state.users.get(proposerId);
   const title = change.op === "create" ? (change.payload as EventDraftT).title : app.state.events.get(change.targetEventId ?? "")?.title ?? "an event";
-  const verb = change.op === "create" ? "proposed" : change.op === "delete" ? "proposed deleting" : change.op === "move" ? "proposed moving" : "proposed changing";
+  const verb = restore ? "proposed restoring" : change.op === "create" ? "proposed" : change.op === "delete" ? "proposed deleting" : change.op === "move" ? "proposed moving" : "proposed changing";
   const nid = newId(now);
   app.state.notifications.set(nid, {
     id: nid, userId: tenantId, tenantId, category: "proposal", title: `${proposer?.name ?? proposer?.email ?? "Someone"} ${verb} “${title}”`.slice(0, 200),
@@ -332,7 +365,7 @@ export function createProposal(app: StandIn, tenantId: string, delegationId: str
   });
   appendAudit(app.state, tenantId, now, {
     actorType: "user", actorId: proposerId, delegationId, action: "proposal.create", target: { type: "proposal", id: p.id },
-    before: null, after: null, commandId: null, proposalId: p.id, undoOfAuditEventId: null,
+    before: null, after: { op: p.op, title, restore }, commandId: null, proposalId: p.id, undoOfAuditEventId: null,
   });
   return p;
 }
@@ -361,7 +394,7 @@ export function write(app: StandIn, req: WriteRequest): WriteResult {
   if (target && req.baseEtag !== null && req.baseEtag !== currentEtag) {
     result = { kind: "conflict", id: newId(app.now()), eventId: target.record.id, remoteEtag: currentEtag };
   } else if (verdict.propose && access.kind === "delegate") {
-    result = { kind: "proposal", id: createProposal(app, req.principalId, access.delegation.id, verdict.grant!, req.viewerId, req.change, req.baseEtag).id };
+    result = { kind: "proposal", id: createProposal(app, req.principalId, access.delegation.id, verdict.grant!, req.viewerId, req.change, currentEtag).id };
   } else {
     const calendar = app.state.calendars.get(req.change.calendarId)!;
     const conn = app.state.connections.get(calendar.connectionId);
@@ -384,8 +417,41 @@ export function write(app: StandIn, req: WriteRequest): WriteResult {
 function followEtag(state: State, undoneId: string, eventId: string, from: string | null, to: string | null): void {
   for (const [auditId, entry] of state.undoLog) {
     if (auditId === undoneId || state.undone.has(auditId)) continue;
-    if (Object.hasOwn(entry.etagsAfter, eventId) && entry.etagsAfter[eventId] === from) entry.etagsAfter[eventId] = to;
+    if (Object.hasOwn(entry.etagsAfter, eventId) && entry.etagsAfter[eventId] === from) {
+      entry.etagsAfter[eventId] = to;
+      state.undoLog.touch(auditId);
+    }
   }
+}
+
+/** The fields that put an event back as a stored copy shows it. */
+function fieldsOf(e: StoredEvent): EventDraftT {
+  return {
+    title: e.title, start: e.start, end: e.end, description: e.description, location: e.location, status: e.status,
+    visibility: e.visibility, transparency: e.transparency, categories: [...e.categories], conferenceUrl: e.conferenceUrl,
+    attendees: e.attendees.filter((g) => !g.isOrganizer).map((g) => ({ email: g.email, name: g.name ?? undefined, isOptional: g.isOptional })),
+    ...(e.rrule && e.kind !== "exception" ? { rrule: e.rrule } : {}),
+  } as EventDraftT;
+}
+
+/**
+ * A delegate's undo is a write under the grant it holds now: refused with the grant's reason when it no
+ * longer allows the change, and sent as a proposal (returned) when the grant asks for approval.
+ */
+function judgeUndo(app: StandIn, access: Extract<PrincipalAccess, { kind: "delegate" }>, viewerId: string, principalId: string,
+  action: string, entry: UndoEntry): Proposal | null {
+  const before = entry.restore[0];
+  if (!before) return null;
+  const restoring = action === "event.delete";
+  const change: Change = restoring
+    ? { op: "create", scope: "series", calendarId: before.calendarId, targetEventId: null, targetInstanceId: null, payload: fieldsOf(before) }
+    : { op: "update", scope: "series", calendarId: before.calendarId, targetEventId: before.id, targetInstanceId: null, payload: fieldsOf(before) };
+  const target = restoring ? null : findTarget(app, principalId, before.id, null);
+  const req: WriteRequest = { viewerId, principalId, clientRequestId: "", change, baseEtag: null, addsGuests: false };
+  const verdict = judge(app, access, req, target);
+  if (!verdict.propose) return null;
+  return createProposal(app, principalId, access.delegation.id, verdict.grant!, viewerId, change,
+    target ? target.record.providerIds.etag : null, restoring);
 }
 
 const UNDOABLE = new Set(["event.update", "event.move", "event.delete"]);
@@ -405,6 +471,14 @@ export function undo(app: StandIn, viewerId: string, principalId: string, auditE
   for (const [id, etag] of Object.entries(entry.etagsAfter)) {
     if ((app.state.events.get(id)?.providerIds.etag ?? null) !== etag) {
       throw new TRPCError({ code: "CONFLICT", message: "The event changed since; it can’t be undone." });
+    }
+  }
+  if (access.kind === "delegate") {
+    const proposal = judgeUndo(app, access, viewerId, principalId, a.action, entry);
+    if (proposal) {
+      const result: WriteResult = { kind: "proposal", id: proposal.id };
+      app.state.writes.set(key, result);
+      return result;
     }
   }
   const now = app.now();

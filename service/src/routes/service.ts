@@ -1,4 +1,5 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
+import { Email } from "@pellory/contract";
 import type { StandIn } from "../app";
 import { newId, secretToken } from "../lib/ids";
 import { parseInstant, toInstant } from "../lib/time";
@@ -8,127 +9,13 @@ import { beginConnectStart } from "../procedures/library";
 import { flushOutbox } from "../procedures/writes";
 import { handleRealtimeToken } from "../live";
 import { makeCalendar, makeConnection } from "../store/seed";
+import { handleAccount } from "../account/routes";
 import { appendAudit } from "../store/state";
-
-const DAY = 86_400_000;
-const EXPORTS_PER_DAY = 3;
-const GRACE_DAYS = 7;
 
 function userOf(app: StandIn, req: IncomingMessage) {
   const s = app.sessions.get(sessionTokenOf(req), app.now());
   const user = s ? app.state.users.get(s.userId) : undefined;
   return s && user ? { session: s, user } : null;
-}
-
-function requireUser(app: StandIn, req: IncomingMessage) {
-  const who = userOf(app, req);
-  if (!who) throw new HttpError(401, "unauthorized", "Sign in to continue.");
-  return who;
-}
-
-/** An export moves from queued to running to ready as time passes; it can be downloaded for a day. */
-function exportView(app: StandIn, e: { id: string; requestedAt: number; sizeBytes: number; failed: boolean }) {
-  const age = app.now() - e.requestedAt;
-  const state = e.failed ? "failed" : age < 1000 ? "queued" : age < 3000 ? "running" : age < 3000 + DAY ? "ready" : "expired";
-  return {
-    id: e.id, state, requestedAt: toInstant(e.requestedAt), sizeBytes: state === "ready" ? e.sizeBytes : null,
-    expiresAt: state === "ready" || state === "expired" ? toInstant(e.requestedAt + 3000 + DAY) : null,
-  };
-}
-
-function userData(app: StandIn, userId: string): unknown {
-  const s = app.state;
-  const calendars = [...s.calendars.values()].filter((c) => c.tenantId === userId);
-  const ids = new Set(calendars.map((c) => c.id));
-  return {
-    profile: s.users.get(userId), preferences: s.prefs.get(userId),
-    connections: [...s.connections.values()].filter((c) => c.tenantId === userId).map(({ scopes: _s, ...c }) => c),
-    calendars, events: [...s.events.values()].filter((e) => ids.has(e.calendarId) && e.deletedAt === null),
-    sets: [...s.sets.values()].filter((x) => x.userId === userId),
-    delegations: [...s.delegations.values()].filter((d) => d.tenantId === userId || d.delegateUserId === userId),
-    proposals: [...s.proposals.values()].filter((p) => p.tenantId === userId || p.proposedByUserId === userId),
-    activity: s.audit.filter((a) => a.tenantId === userId),
-  };
-}
-
-function deletionPreflight(app: StandIn, userId: string, sessionCreatedAt: number) {
-  const s = app.state;
-  const user = s.users.get(userId)!;
-  const live = (st: string) => st === "active" || st === "suspended" || st === "invited";
-  return {
-    email: user.email,
-    reauthRequired: app.now() - sessionCreatedAt > app.deletionReauthAfterMs,
-    graceDays: GRACE_DAYS,
-    scheduledFor: s.deletions.get(userId)?.scheduledFor ?? toInstant(app.now() + GRACE_DAYS * DAY),
-    impact: {
-      connections: [...s.connections.values()].filter((c) => c.tenantId === userId && c.status !== "disconnected").length,
-      delegates: [...s.delegations.values()].filter((d) => d.tenantId === userId && live(d.status)).length,
-      helping: [...s.delegations.values()].filter((d) => d.delegateUserId === userId && live(d.status)).length,
-      calendars: [...s.calendars.values()].filter((c) => c.tenantId === userId).length,
-      pendingProposals: [...s.proposals.values()].filter((p) => p.tenantId === userId && p.state === "pending").length,
-    },
-  };
-}
-
-async function handleAccount(app: StandIn, req: IncomingMessage, res: ServerResponse, path: string): Promise<boolean> {
-  const method = req.method ?? "GET";
-  const file = /^\/account\/exports\/([^/]+)\/file$/.exec(path);
-  if (file && method === "GET") return false;
-  if (!path.startsWith("/account/")) return false;
-  const { user, session } = requireUser(app, req);
-  const mine = () => app.state.exports.filter((e) => e.userId === user.id).sort((a, b) => b.requestedAt - a.requestedAt);
-
-  if (path === "/account/exports" && method === "GET") { sendJson(res, 200, { exports: mine().map((e) => exportView(app, e)) }); return true; }
-  if (path === "/account/exports" && method === "POST") {
-    await readFields(req);
-    const today = mine().filter((e) => app.now() - e.requestedAt < DAY);
-    if (today.length >= EXPORTS_PER_DAY) {
-      const retryAfter = Math.ceil((today[today.length - 1]!.requestedAt + DAY - app.now()) / 1000);
-      throw new HttpError(429, "rate_limited", "You can export your data three times a day.", { retryAfter });
-    }
-    const e = { id: newId(app.now()), userId: user.id, requestedAt: app.now(), sizeBytes: Buffer.byteLength(JSON.stringify(userData(app, user.id))), failed: false };
-    app.state.exports.push(e);
-    appendAudit(app.state, user.id, app.now(), {
-      actorType: "user", actorId: user.id, delegationId: null, action: "account.export", target: { type: "user", id: user.id },
-      before: null, after: null, commandId: null, proposalId: null, undoOfAuditEventId: null,
-    });
-    sendJson(res, 200, { export: exportView(app, e) });
-    return true;
-  }
-  const download = /^\/account\/exports\/([^/]+)\/download$/.exec(path);
-  if (download && method === "POST") {
-    await readFields(req);
-    const e = mine().find((x) => x.id === decodeComponent(download[1]!));
-    if (!e) throw new HttpError(404, "not_found", "That export does not exist.");
-    if (exportView(app, e).state !== "ready") throw new HttpError(409, "not_ready", "That export is not ready to download.");
-    const token = secretToken(24);
-    app.exportDownloads.set(token, { exportId: e.id, userId: user.id, expiresAt: app.now() + 5 * 60_000 });
-    sendJson(res, 200, { url: `${app.baseUrl}/account/exports/${encodeURIComponent(e.id)}/file?token=${encodeURIComponent(token)}` });
-    return true;
-  }
-  if (path === "/account/deletion" && method === "GET") { sendJson(res, 200, deletionPreflight(app, user.id, session.createdAt)); return true; }
-  if (path === "/account/deletion" && method === "POST") {
-    const f = await readFields(req);
-    const pre = deletionPreflight(app, user.id, session.createdAt);
-    if (pre.reauthRequired) throw new HttpError(403, "reauth_required", "Sign in again before deleting your account.");
-    const typed = typeof f.confirmEmail === "string" ? f.confirmEmail.trim().toLowerCase() : "";
-    if (typed !== user.email.trim().toLowerCase()) throw new HttpError(400, "confirmation_mismatch", "That is not the address of this account.");
-    const scheduledFor = toInstant(app.now() + GRACE_DAYS * DAY);
-    app.state.deletions.set(user.id, { userId: user.id, scheduledFor });
-    for (const d of app.state.delegations.values()) {
-      if ((d.tenantId === user.id || d.delegateUserId === user.id) && d.status === "active") {
-        d.status = "suspended"; d.suspendedAt = toInstant(app.now()); app.state.suspensions.set(d.id, "account_deletion");
-      }
-    }
-    appendAudit(app.state, user.id, app.now(), {
-      actorType: "user", actorId: user.id, delegationId: null, action: "account.delete", target: { type: "user", id: user.id },
-      before: null, after: { scheduledFor }, commandId: null, proposalId: null, undoOfAuditEventId: null,
-    });
-    app.sessions.revokeUser(user.id);
-    sendJson(res, 200, { scheduledFor });
-    return true;
-  }
-  return false;
 }
 
 function csv(rows: unknown[][]): string {
@@ -194,7 +81,8 @@ async function handleConnect(app: StandIn, req: IncomingMessage, res: ServerResp
   app.connectStarts.delete(state);
   if (!rec || rec.expiresAt <= app.now() || rec.provider !== provider) { sendHtml(res, 400, page("Link expired", "<h1>This link has expired</h1><p>Start connecting again from Pellory.</p>")); return true; }
   if (f.decision !== "allow") { finishConnect(app, res, rec, { error: "access_denied" }); return true; }
-  const email = typeof f.email === "string" && /^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(f.email.trim()) ? f.email.trim() : null;
+  // The account's address becomes the connection's e-mail, so it must be one the contract accepts.
+  const email = typeof f.email === "string" && Email.safeParse(f.email.trim()).success ? f.email.trim() : null;
   if (!email) { finishConnect(app, res, rec, { error: "invalid_request" }); return true; }
   const now = app.now();
   const at = toInstant(now);
@@ -215,7 +103,8 @@ async function handleConnect(app: StandIn, req: IncomingMessage, res: ServerResp
     });
     appendAudit(app.state, rec.userId, now, { actorType: "user", actorId: rec.userId, delegationId: null, action: "connection.connect", target: { type: "connection", id: conn.id }, before: null, after: null, commandId: null, proposalId: null, undoOfAuditEventId: null });
   }
-  finishConnect(app, res, rec, { nonce: secretToken(12) });
+  // The link carries the connect's own state, so the app that started it can tell its own return from a forged one.
+  finishConnect(app, res, rec, { nonce: state });
   return true;
 }
 
@@ -243,14 +132,6 @@ export async function handleServiceRoutes(app: StandIn, req: IncomingMessage, re
     res.end(body);
     return true;
   }
-  const exportFile = /^\/account\/exports\/([^/]+)\/file$/.exec(path);
-  if (exportFile && method === "GET") {
-    const d = app.exportDownloads.get(url.searchParams.get("token") ?? "");
-    if (!d || d.expiresAt <= app.now() || d.exportId !== decodeComponent(exportFile[1]!)) throw new HttpError(404, "not_found", "This download link has expired.");
-    res.writeHead(200, { "content-type": "application/json; charset=utf-8", "content-disposition": `attachment; filename="pellory-export-${d.exportId}.json"`, "cache-control": "no-store" });
-    res.end(JSON.stringify(userData(app, d.userId), null, 2));
-    return true;
-  }
-  if (await handleAccount(app, req, res, path)) return true;
+  if (await handleAccount(app, req, res, path, url)) return true;
   return handleConnect(app, req, res, path, url);
 }

@@ -19,6 +19,19 @@ export interface Collection {
   table: string;
   entries(): Iterable<readonly [string, unknown]>;
   restore(rows: Array<[string, unknown]>): void;
+  /**
+   * The records that may have changed since `settle` (undefined: removed), or null when the
+   * collection cannot tell, and every record is compared with what the file holds.
+   */
+  changes?(): Iterable<readonly [string, unknown]> | null;
+  /** Memory and the file agree again (after a save, a load or a revert). */
+  settle?(): void;
+}
+
+/** What the saves so far cost: records turned into JSON text, and rows written or removed. */
+export interface SaveStats {
+  serialised: number;
+  written: number;
 }
 
 type Row = { key: string; body: string };
@@ -34,6 +47,9 @@ function sqliteCode(e: unknown): string {
 export class Store {
   private readonly saved = new Map<string, Map<string, string>>();
   private readonly statements = new Map<string, { upsert: Database.Statement; remove: Database.Statement }>();
+  readonly stats: SaveStats = { serialised: 0, written: 0 };
+  /** Also compares every record at each save and fails on a change no collection reported (tests). */
+  checkChanges = false;
 
   private constructor(private readonly db: Database.Database, private readonly collections: Collection[],
     /** No records yet: the caller seeds. */
@@ -105,6 +121,7 @@ export class Store {
       const saved = this.saved.get(c.table)!;
       c.restore(rows.map((r) => [r.key, JSON.parse(r.body) as unknown]));
       for (const r of rows) saved.set(r.key, r.body);
+      c.settle?.();
     }
   }
 
@@ -113,33 +130,64 @@ export class Store {
     const changes: Array<{ table: string; key: string; body: string | null }> = [];
     for (const c of this.collections) {
       const saved = this.saved.get(c.table)!;
-      const seen = new Set<string>();
-      for (const [key, value] of c.entries()) {
-        seen.add(key);
-        const body = JSON.stringify(value);
-        if (saved.get(key) !== body) changes.push({ table: c.table, key, body });
+      const reported = c.changes?.() ?? null;
+      if (reported === null) {
+        changes.push(...this.compareAll(c));
+        continue;
       }
-      for (const key of saved.keys()) if (!seen.has(key)) changes.push({ table: c.table, key, body: null });
+      const keys = new Set<string>();
+      for (const [key, value] of reported) {
+        keys.add(key);
+        const body = value === undefined ? null : this.serialise(value);
+        if (body === null ? saved.has(key) : saved.get(key) !== body) changes.push({ table: c.table, key, body });
+      }
+      if (this.checkChanges) {
+        const missed = this.compareAll(c, false).find((ch) => !keys.has(ch.key));
+        if (missed) throw new Error(`${c.table} changed record ${missed.key} without reporting it`);
+      }
     }
-    if (changes.length === 0) return;
-    this.db.transaction(() => {
-      for (const ch of changes) {
-        const st = this.statements.get(ch.table)!;
-        if (ch.body === null) st.remove.run(ch.key);
-        else st.upsert.run(ch.key, ch.body);
-      }
-    })();
+    if (changes.length > 0) {
+      this.db.transaction(() => {
+        for (const ch of changes) {
+          const st = this.statements.get(ch.table)!;
+          if (ch.body === null) st.remove.run(ch.key);
+          else st.upsert.run(ch.key, ch.body);
+        }
+      })();
+      this.stats.written += changes.length;
+    }
     for (const ch of changes) {
       const saved = this.saved.get(ch.table)!;
       if (ch.body === null) saved.delete(ch.key);
       else saved.set(ch.key, ch.body);
     }
+    for (const c of this.collections) c.settle?.();
+  }
+
+  private serialise(value: unknown, counted = true): string {
+    if (counted) this.stats.serialised += 1;
+    return JSON.stringify(value);
+  }
+
+  /** Every record of a collection against what the file holds. */
+  private compareAll(c: Collection, counted = true): Array<{ table: string; key: string; body: string | null }> {
+    const saved = this.saved.get(c.table)!;
+    const out: Array<{ table: string; key: string; body: string | null }> = [];
+    const seen = new Set<string>();
+    for (const [key, value] of c.entries()) {
+      seen.add(key);
+      const body = this.serialise(value, counted);
+      if (saved.get(key) !== body) out.push({ table: c.table, key, body });
+    }
+    for (const key of saved.keys()) if (!seen.has(key)) out.push({ table: c.table, key, body: null });
+    return out;
   }
 
   /** Puts memory back to what the file holds (after a save that failed). */
   revert(): void {
     for (const c of this.collections) {
       c.restore([...this.saved.get(c.table)!].map(([k, body]) => [k, JSON.parse(body) as unknown]));
+      c.settle?.();
     }
   }
 

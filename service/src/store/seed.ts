@@ -1,6 +1,6 @@
 import { sha256Hex, stableId } from "../lib/ids";
 import { addDays, toInstant, weekdayOf, zonedInstant } from "../lib/time";
-import { appendAudit, nextEtag, type State } from "./state";
+import { appendAudit, auditSnapshot, nextEtag, type State } from "./state";
 import { detectPreset, presetPolicy } from "./access";
 import type {
   Attendee, Calendar, ConnectionCapabilities, Connection, EventTime, GrantPolicy, NotificationCategory,
@@ -18,6 +18,8 @@ export const SEED_USERS = {
 
 /** The address of the seeded invitation that nobody has accepted yet. */
 export const SEED_PENDING_INVITE_EMAIL = "priya@example.com";
+/** The seeded pending invitation's link token, so a local run can open /invite#token=seed-invitation-priya. */
+export const SEED_INVITATION_TOKEN = "seed-invitation-priya";
 
 const id = (name: string) => stableId(`seed|${name}`);
 
@@ -276,19 +278,22 @@ export function seed(state: State, today: string, nowMs: number): void {
   state.suspensions.set(dCasey.id, "owner");
   const dPriya = delegation("priya-invited", alex, null, SEED_PENDING_INVITE_EMAIL, "invited", "Household", 2);
   grant("priya-default", dPriya.id, alex, "family", presetPolicy("viewer"));
-  state.invitations.set("seed-invitation-priya", { token: "seed-invitation-priya", delegationId: dPriya.id });
+  const digest = sha256Hex(SEED_INVITATION_TOKEN);
+  state.invitations.set(digest, { digest, delegationId: dPriya.id, state: "open" });
 
   // Proposals from Jordan on Alex's work calendar.
   const proposal = (key: string, state_: "pending" | "applied" | "rejected", op: "create" | "move", payload: unknown,
     target: string | null, note: string | null, daysAgo: number) => {
     const p = {
       id: seedIds.proposal(key), tenantId: alex, delegationId: dJordan.id, calendarId: seedIds.calendar("work"),
-      proposedByUserId: jordan, grantVersion: 1, baseEtag: null, state: state_, note,
+      proposedByUserId: jordan, grantVersion: 1, baseEtag: null as string | null, state: state_, note,
       decidedByUserId: state_ === "pending" ? null : alex, decidedAt: state_ === "pending" ? null : at(daysAgo - 0.5),
       decisionNote: state_ === "rejected" ? "Clashes with the offsite." : null, commandId: state_ === "applied" ? id(`command|${key}`) : null,
       expiresAt: at(daysAgo - 14), createdAt: at(daysAgo), updatedAt: at(daysAgo), op, scope: "series" as const,
       targetEventId: target, targetInstanceId: null, payload,
     };
+    // A proposal remembers the version of the event it changes, as the write path records it.
+    if (target) p.baseEtag = state.events.get(target)?.providerIds.etag ?? null;
     state.proposals.set(p.id, p);
     return p;
   };
@@ -331,12 +336,18 @@ export function seed(state: State, today: string, nowMs: number): void {
   audit(21, "delegation.invite", { type: "delegation", id: dJordan.id }, alex);
   audit(20, "delegation.accept", { type: "delegation", id: dJordan.id }, jordan, { delegationId: dJordan.id });
   audit(20, "grant.create", { type: "grant", id: id("grant|jordan-work") }, alex, { delegationId: dJordan.id });
-  audit(4, "proposal.create", { type: "proposal", id: seedIds.proposal("hiring-sync") }, jordan, { delegationId: dJordan.id, proposalId: seedIds.proposal("hiring-sync") });
-  audit(3.5, "proposal.approve", { type: "proposal", id: seedIds.proposal("hiring-sync") }, alex, { proposalId: seedIds.proposal("hiring-sync") });
+  audit(4, "proposal.create", { type: "proposal", id: seedIds.proposal("hiring-sync") }, jordan,
+    { delegationId: dJordan.id, proposalId: seedIds.proposal("hiring-sync"), after: { op: "create", title: "Hiring sync", restore: false } });
+  audit(3.5, "proposal.approve", { type: "proposal", id: seedIds.proposal("hiring-sync") }, alex,
+    { proposalId: seedIds.proposal("hiring-sync"), after: { amended: false } });
   audit(3, "delegation.suspend", { type: "delegation", id: dCasey.id }, alex);
-  audit(3, "proposal.reject", { type: "proposal", id: seedIds.proposal("offsite-prep") }, alex, { proposalId: seedIds.proposal("offsite-prep") });
+  audit(3, "proposal.reject", { type: "proposal", id: seedIds.proposal("offsite-prep") }, alex,
+    { proposalId: seedIds.proposal("offsite-prep"), after: { note: "Clashes with the offsite." } });
   audit(2, "delegation.invite", { type: "delegation", id: dPriya.id }, alex);
-  audit(1, "event.create", { type: "event", id: seedIds.event("customer-call") }, jordan, { delegationId: dJordan.id });
-  audit(0.2, "proposal.create", { type: "proposal", id: pVendor.id }, jordan, { delegationId: dJordan.id, proposalId: pVendor.id });
-  audit(0.1, "proposal.create", { type: "proposal", id: pMove.id }, jordan, { delegationId: dJordan.id, proposalId: pMove.id });
+  audit(1, "event.create", { type: "event", id: seedIds.event("customer-call") }, jordan,
+    { delegationId: dJordan.id, after: auditSnapshot(state.events.get(seedIds.event("customer-call"))) });
+  audit(0.2, "proposal.create", { type: "proposal", id: pVendor.id }, jordan,
+    { delegationId: dJordan.id, proposalId: pVendor.id, after: { op: "create", title: "Vendor call – Fabrikam", restore: false } });
+  audit(0.1, "proposal.create", { type: "proposal", id: pMove.id }, jordan,
+    { delegationId: dJordan.id, proposalId: pMove.id, after: { op: "move", title: "Design review", restore: false } });
 }

@@ -1,5 +1,6 @@
 import { newId, sha256Hex } from "../lib/ids";
 import { toInstant } from "../lib/time";
+import { TrackedMap, TrackedSet } from "./tracked";
 import type {
   AccountExport, AuditEvent, Calendar, CalendarSet, Connection, Delegation, Grant, Notification,
   NotificationPrefs, PendingDeletion, Proposal, PushSubscription, StoredEvent, User, WriteResult,
@@ -13,6 +14,8 @@ export interface OutboxEntry {
   viewerId: string;
   delegationId: string | null;
   change: OutboxChange;
+  /** The approved proposal this write carries out, marked applied once it runs. */
+  proposalId?: string | null;
 }
 
 /** A change to events as the write path runs it. */
@@ -33,9 +36,12 @@ export interface UndoEntry {
   etagsAfter: Record<string, string | null>;
 }
 
+/** An invitation link, kept by the digest of its token: a stolen store holds no working link. */
 export interface Invitation {
-  token: string;
+  digest: string;
   delegationId: string;
+  /** `open` until answered; `answered` once accepted or declined; `closed` when cancelled or sent again. */
+  state: "open" | "answered" | "closed";
 }
 
 export interface State {
@@ -43,7 +49,7 @@ export interface State {
   connections: Map<string, Connection>;
   calendars: Map<string, Calendar>;
   sets: Map<string, CalendarSet>;
-  events: Map<string, StoredEvent>;
+  events: TrackedMap<string, StoredEvent>;
   delegations: Map<string, Delegation>;
   grants: Map<string, Grant>;
   proposals: Map<string, Proposal>;
@@ -52,26 +58,26 @@ export interface State {
   push: Map<string, PushSubscription>;
   audit: AuditEvent[];
   /** Answers already given, per user and client request id (writes are idempotent). */
-  writes: Map<string, WriteResult>;
+  writes: TrackedMap<string, WriteResult>;
   outbox: OutboxEntry[];
   invitations: Map<string, Invitation>;
   exports: AccountExport[];
   deletions: Map<string, PendingDeletion>;
   /** Audit events already undone. */
-  undone: Set<string>;
+  undone: TrackedSet<string>;
   /** Why each suspended delegation is suspended. */
   suspensions: Map<string, "owner" | "account_deletion">;
   /** How to undo each applied change, by its audit event. */
-  undoLog: Map<string, UndoEntry>;
+  undoLog: TrackedMap<string, UndoEntry>;
   etagCounter: number;
 }
 
 export function emptyState(): State {
   return {
-    users: new Map(), connections: new Map(), calendars: new Map(), sets: new Map(), events: new Map(),
+    users: new Map(), connections: new Map(), calendars: new Map(), sets: new Map(), events: new TrackedMap(),
     delegations: new Map(), grants: new Map(), proposals: new Map(), notifications: new Map(),
-    prefs: new Map(), push: new Map(), audit: [], writes: new Map(), outbox: [], invitations: new Map(),
-    exports: [], deletions: new Map(), undone: new Set(), suspensions: new Map(), undoLog: new Map(), etagCounter: 0,
+    prefs: new Map(), push: new Map(), audit: [], writes: new TrackedMap(), outbox: [], invitations: new Map(),
+    exports: [], deletions: new Map(), undone: new TrackedSet(), suspensions: new Map(), undoLog: new TrackedMap(), etagCounter: 0,
   };
 }
 
@@ -84,20 +90,51 @@ export type AuditInput = Omit<AuditEvent, "id" | "tenantId" | "seq" | "prevHash"
   at?: string;
 };
 
+/** Where each tenant's chain ends, so an append need not walk the whole log. */
+interface ChainHeads {
+  length: number;
+  last: AuditEvent | undefined;
+  heads: Map<string, { count: number; hash: string }>;
+}
+
+// Kept beside the list, not in it: valid while the list holds what it held at the last append
+// (a restore or a filtered copy puts other records or another list in place).
+const chainHeads = new WeakMap<AuditEvent[], ChainHeads>();
+
+function headsOf(audit: AuditEvent[]): ChainHeads {
+  const known = chainHeads.get(audit);
+  if (known && known.length === audit.length && known.last === audit[audit.length - 1]) return known;
+  const heads = new Map<string, { count: number; hash: string }>();
+  for (const a of audit) heads.set(a.tenantId, { count: (heads.get(a.tenantId)?.count ?? 0) + 1, hash: a.hash });
+  const built = { length: audit.length, last: audit[audit.length - 1], heads };
+  chainHeads.set(audit, built);
+  return built;
+}
+
 /** Appends to the tenant's hash chain: hash = SHA-256 of the previous hash and the event's JSON. */
+/** An event as the activity log keeps it: everything but who created it and the sync digest. */
+export function auditSnapshot(e: StoredEvent | undefined | null): unknown {
+  if (!e) return null;
+  const { createdByUserId: _c, contentHash: _h, ...rest } = e;
+  return JSON.parse(JSON.stringify(rest));
+}
+
 export function appendAudit(state: State, tenantId: string, nowMs: number, input: AuditInput): AuditEvent {
-  const chain = state.audit.filter((a) => a.tenantId === tenantId);
-  const prev = chain.length > 0 ? chain[chain.length - 1]! : null;
+  const chain = headsOf(state.audit);
+  const head = chain.heads.get(tenantId);
   const at = input.at ?? toInstant(nowMs);
   const body = {
-    id: newId(Date.parse(at)), tenantId, seq: chain.length, at, ip: null, userAgent: null,
+    id: newId(Date.parse(at)), tenantId, seq: head?.count ?? 0, at, ip: null, userAgent: null,
     actorType: input.actorType, actorId: input.actorId, delegationId: input.delegationId, action: input.action,
     target: input.target, before: input.before ?? null, after: input.after ?? null, commandId: input.commandId,
     proposalId: input.proposalId, undoOfAuditEventId: input.undoOfAuditEventId,
   };
-  const prevHash = prev ? prev.hash : null;
+  const prevHash = head ? head.hash : null;
   const hash = sha256Hex(`${prevHash ?? ""}\n${JSON.stringify(body)}`);
   const event: AuditEvent = { ...body, prevHash, hash };
   state.audit.push(event);
+  chain.heads.set(tenantId, { count: (head?.count ?? 0) + 1, hash });
+  chain.length = state.audit.length;
+  chain.last = event;
   return event;
 }

@@ -160,9 +160,16 @@ export type WriteResult =
 
 export interface AccountExport {
   id: string; userId: string; requestedAt: number; sizeBytes: number; failed: boolean;
+  /** Whether the user was told that it is ready. */
+  readyNotified?: boolean;
 }
 
-export interface PendingDeletion { userId: string; scheduledFor: string }
+/** A confirmed deletion and what it paused or suspended, so a sign-in before the date can put it back. */
+export interface PendingDeletion {
+  userId: string; scheduledFor: string;
+  pausedConnections?: Record<string, ConnectionStatus>;
+  suspendedDelegations?: string[];
+}
 
 /** A provider connection started in the browser and not yet finished. */
 export interface ConnectStartRecord {

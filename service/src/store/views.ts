@@ -36,10 +36,19 @@ function overlaps(startMs: number, endMs: number, fromMs: number, toMs: number):
   return startMs < toMs && (endMs > fromMs || startMs === fromMs);
 }
 
-/** Every live occurrence on the given calendars overlapping [fromMs, toMs). */
-export function materialise(state: State, calendarIds: Set<string>, fromMs: number, toMs: number): Materialised[] {
+/**
+ * Every live occurrence on the given calendars overlapping [fromMs, toMs); with `series`, only
+ * those of the named single events and series (a series' exceptions with it).
+ */
+export function materialise(state: State, calendarIds: Set<string>, fromMs: number, toMs: number,
+  series?: ReadonlySet<string>): Materialised[] {
   const out: Materialised[] = [];
-  const live = [...state.events.values()].filter((e) => e.deletedAt === null && calendarIds.has(e.calendarId));
+  const live: StoredEvent[] = [];
+  for (const e of state.events.values()) {
+    if (e.deletedAt !== null || !calendarIds.has(e.calendarId)) continue;
+    if (series && !series.has(e.id) && !(e.masterId !== null && series.has(e.masterId))) continue;
+    live.push(e);
+  }
   const exceptionsByMaster = new Map<string, Map<string, StoredEvent>>();
   for (const e of live) {
     if (e.kind === "exception" && e.masterId && e.originalStart) {

@@ -22,8 +22,16 @@ export interface FaultSpec {
   kill?: boolean;
   /** Keep the request waiting until the test releases held requests (at most a minute), so it is surely in flight meanwhile. */
   hold?: boolean;
+  /** A route fault with a code answers a page of plain text instead of JSON, as a broken proxy would. */
+  plainText?: boolean;
   /** How many requests it affects; absent: until cleared. */
   times?: number;
+  /**
+   * Only calls whose input names this principal (`principalId`) meet the fault, so one person's
+   * answers can fail while everybody else's go through. Such a fault answers with its code or
+   * denial alone: the calls of a request are only told apart once its input is read.
+   */
+  principalId?: string;
 }
 
 export interface Fault extends FaultSpec {
@@ -32,6 +40,10 @@ export interface Fault extends FaultSpec {
 }
 
 const MAX_HOLD_MS = 60_000;
+
+function matches(f: Fault, target: string, isProcedure: boolean): boolean {
+  return f.target === target || (isProcedure && f.target === "*");
+}
 
 export class Faults {
   private list: Fault[] = [];
@@ -69,18 +81,26 @@ export class Faults {
     return fault;
   }
 
-  /** Takes the first live fault for the target (counting one use), or none. */
+  /** Takes the first live fault for the target that is not kept for one principal (counting one use), or none. */
   take(target: string, isProcedure: boolean): Fault | null {
-    const f = this.list.find((x) => x.target === target || (isProcedure && x.target === "*"));
-    if (!f) return null;
-    f.hits += 1;
-    if (f.times !== undefined && f.hits >= f.times) this.list = this.list.filter((x) => x !== f);
-    return f;
+    return this.use(this.list.find((x) => x.principalId === undefined && matches(x, target, isProcedure)));
+  }
+
+  /** Takes the first live fault kept for this principal's calls of the procedure, or none. */
+  takeForPrincipal(procedure: string, principalId: string): Fault | null {
+    return this.use(this.list.find((x) => x.principalId === principalId && matches(x, procedure, true)));
   }
 
   /** Whether a fault would drop this target's request (without using it up). */
   peek(target: string, isProcedure: boolean): Fault | null {
-    return this.list.find((x) => x.target === target || (isProcedure && x.target === "*")) ?? null;
+    return this.list.find((x) => x.principalId === undefined && matches(x, target, isProcedure)) ?? null;
+  }
+
+  private use(f: Fault | undefined): Fault | null {
+    if (!f) return null;
+    f.hits += 1;
+    if (f.times !== undefined && f.hits >= f.times) this.list = this.list.filter((x) => x !== f);
+    return f;
   }
 
   all(): Fault[] {

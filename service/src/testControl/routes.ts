@@ -2,6 +2,7 @@ import type { IncomingMessage, ServerResponse } from "node:http";
 import type { StandIn } from "../app";
 import { HttpError, readFields, redirect, sendJson, sessionCookie } from "../http/util";
 import { userForEmail } from "../auth/routes";
+import { cancelPendingDeletion } from "../account/deletion";
 import { CODE_CHALLENGE } from "../auth/desktopCodes";
 import { SEED_USERS, seedIds } from "../store/seed";
 import { isCalendarDate } from "../lib/time";
@@ -32,6 +33,13 @@ function parseFault(f: Record<string, unknown>): FaultSpec {
   if (f.drop === true) spec.drop = true;
   if (f.hold === true) spec.hold = true;
   if (f.kill === true) spec.kill = true;
+  if (f.plainText === true) spec.plainText = true;
+  if (f.principalId !== undefined) {
+    if (typeof f.principalId !== "string" || f.principalId === "" || f.principalId.length > 200) throw new HttpError(400, "invalid_request", "principalId must be a user id");
+    if (spec.target.startsWith("/")) throw new HttpError(400, "invalid_request", "principalId keys procedure faults only");
+    if (spec.drop || spec.hold || spec.kill || spec.delayMs !== undefined) throw new HttpError(400, "invalid_request", "a fault for one principal cannot drop, hold, kill or delay");
+    spec.principalId = f.principalId;
+  }
   if (f.times !== undefined) {
     if (typeof f.times !== "number" || !Number.isInteger(f.times) || f.times < 1) throw new HttpError(400, "invalid_request", "times must be a positive integer");
     spec.times = f.times;
@@ -42,6 +50,8 @@ function parseFault(f: Record<string, unknown>): FaultSpec {
 function signIn(app: StandIn, email: unknown) {
   if (typeof email !== "string" || !email.includes("@")) throw new HttpError(400, "invalid_request", "email is required");
   const user = userForEmail(app, email);
+  // A test sign-in is a sign-in like any other: it cancels a pending deletion.
+  cancelPendingDeletion(app, user.id);
   const { token, session } = app.sessions.create(user.id, app.now());
   return { user, token, cookie: sessionCookie(token, Math.floor((session.expiresAt - app.now()) / 1000)) };
 }
@@ -66,6 +76,10 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
     case "DELETE /__test/faults": app.faults.clear(); return sendJson(res, 200, { ok: true });
     case "GET /__test/requests": return sendJson(res, 200, { requests: app.recorder.since(Number(url.searchParams.get("since") ?? 0) || 0) });
     case "DELETE /__test/requests": app.recorder.clear(); return sendJson(res, 200, { ok: true });
+    case "GET /__test/push": {
+      const user = url.searchParams.get("userId");
+      return sendJson(res, 200, { subscriptions: [...app.state.push.values()].filter((p) => !user || p.userId === user) });
+    }
     case "GET /__test/mail": {
       const to = url.searchParams.get("to")?.toLowerCase();
       return sendJson(res, 200, { mail: app.magicLinks.mailbox.filter((m) => !to || m.to.toLowerCase() === to) });
@@ -103,10 +117,17 @@ export async function handleTestControl(app: StandIn, req: IncomingMessage, res:
         }
         app.deletionReauthAfterMs = f.deletionReauthAfterMs;
       }
-      return sendJson(res, 200, { deletionReauthAfterMs: app.deletionReauthAfterMs });
+      if (f.exportPreparationMs !== undefined) {
+        if (typeof f.exportPreparationMs !== "number" || !Number.isFinite(f.exportPreparationMs) || f.exportPreparationMs < 3 || f.exportPreparationMs > 86_400_000) {
+          throw new HttpError(400, "invalid_request", "exportPreparationMs must be a number from 3 to 86400000");
+        }
+        app.exportPreparationMs = f.exportPreparationMs;
+      }
+      return sendJson(res, 200, { deletionReauthAfterMs: app.deletionReauthAfterMs, exportPreparationMs: app.exportPreparationMs });
     }
     case "GET /__test/invitations":
       return sendJson(res, 200, {
+        // Only digests are kept: tests take a working link from the mailbox.
         invitations: [...app.state.invitations.values()].map((i) => ({ ...i, email: app.state.delegations.get(i.delegationId)?.invitedEmail ?? null })),
       });
     case "GET /__test/seed": {

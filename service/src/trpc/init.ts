@@ -49,9 +49,16 @@ const t = initTRPC.context<Context>().create({
 
 export const router = t.router;
 
+function principalOf(input: unknown): string | null {
+  if (typeof input !== "object" || input === null || !("principalId" in input)) return null;
+  return typeof input.principalId === "string" ? input.principalId : null;
+}
+
 /** Injected faults: an error (with a deny reason when asked), after the delay the HTTP layer waited out. */
-const faults = t.middleware(async ({ ctx, path, next }) => {
-  const fault = ctx.faults.next(path);
+const faults = t.middleware(async ({ ctx, path, next, getRawInput }) => {
+  // An input that cannot be read is left for the procedure's own parser to refuse.
+  const principal = principalOf(await getRawInput().catch(() => null));
+  const fault = ctx.faults.next(path) ?? (principal ? ctx.app.faults.takeForPrincipal(path, principal) : null);
   if (fault) {
     if (fault.kill) {
       // Once the other calls of its batch have run: a crash halfway through a request's work.

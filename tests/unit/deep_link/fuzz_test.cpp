@@ -11,6 +11,7 @@
 
 #include "deep_link/handler.hpp"
 #include "log_capture.hpp"
+#include "names/log_targets.hpp"
 
 namespace dl = pellory::deep_link;
 namespace url = framework::url;
@@ -34,7 +35,8 @@ const std::vector<std::string> seeds = {
     "pellory://",
 };
 
-const std::string bytes_of_interest = std::string("?&=#@:/\\[]%+.~ \t\r\n\x01\x7f", 21) + "\xff\xc3\xe2\x80\xa6\xf0\xed";
+const std::string bytes_of_interest =
+    std::string("?&=#@:/\\[]%+.~ \t\r\n\x01\x7f", 21) + "\xff\xc3\xe2\x80\xa6\xf0\xed";
 
 bool valid_utf8(const std::string& text) { return url::utf8_repair(text) == text; }
 
@@ -158,13 +160,13 @@ TEST(DeepLinkFuzz, SecretPartsNeverReachTheLog) {
     return out;
   };
   const std::vector<std::string> routes = {"auth/callback", "oauth/done", "settings/x", "", "a/b//c"};
-  LogCapture capture("pellory_desktop_lib::deep_link", 4 * marker_rounds);
+  LogCapture capture(pellory::log_targets::deep_link, 4 * marker_rounds);
   dl::Inbox inbox;
   dl::DeliveryTarget target{"pellory", [](const nlohmann::ordered_json&) { return std::optional<std::string>(); },
                             [] {}};
   for (int round = 0; round < marker_rounds; ++round) {
     std::string link = (rng() % 2 ? "pellory://" : "PeLLory://");
- const auto& route = routes[rng() % routes.size()];
+    const auto& route = routes[rng() % routes.size()];
     // Credentials need a host after them, or the link does not parse at all.
     if (!route.empty() && rng() % 3 == 0) link += "user" + noise(3) + ":" + noise(2) + marker + noise(2) + "@";
     link += route;

@@ -13,6 +13,7 @@
 
 #include "deep_link/handler.hpp"
 #include "log_capture.hpp"
+#include "names/log_targets.hpp"
 
 namespace dl = pellory::deep_link;
 namespace url = framework::url;
@@ -53,7 +54,7 @@ TEST(Inbox, StartsEmptyAndNotReady) {
 }
 
 TEST(Inbox, KeepsTheNewest32AndNumbersFromOne) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   std::vector<url::Url> batch;
@@ -73,7 +74,7 @@ TEST(Inbox, KeepsTheNewest32AndNumbersFromOne) {
 }
 
 TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://a", "pellory://auth/callback?code=c1&state=s"}));
@@ -84,7 +85,7 @@ TEST(Inbox, ReadyReturnsQueuedRecordsAsAJsonArray) {
 }
 
 TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   EXPECT_EQ(dl::deep_link_ready(inbox)->dump(), "[]");
@@ -96,12 +97,13 @@ TEST(Inbox, EmitsOnceReadyAndQueuesAgainAfterAReload) {
   inbox.reset_ready();  // the main page reloads
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://c"}));
   EXPECT_EQ(windows.emitted.size(), 1u);
-  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(), R"([{"id":2,"url":"pellory://c","route":"/c","action":{"kind":"other"}}])");
+  EXPECT_EQ(dl::deep_link_ready(inbox)->dump(),
+            R"([{"id":2,"url":"pellory://c","route":"/c","action":{"kind":"other"}}])");
   EXPECT_EQ(windows.shown, 2);
 }
 
 TEST(Inbox, ARequestOfAReplacedDocumentLeavesTheQueueAndReadinessToTheNewOne) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   inbox.shown("page-one");
@@ -152,7 +154,7 @@ TEST(Inbox, EveryConcurrentRecordIsEmittedOrQueuedNeverBoth) {
 }
 
 TEST(HandleDeepLinks, OneRejectedOneAcceptedLogsBothAndShowsOnce) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"pellory://auth/callback?state=zz", "pellory://x?k=v"}));
@@ -164,18 +166,19 @@ TEST(HandleDeepLinks, OneRejectedOneAcceptedLogsBothAndShowsOnce) {
 }
 
 TEST(HandleDeepLinks, AllRejectedLeavesTheWindowsAlone) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::handle_deep_links(inbox, windows.target(), links({"other://x?foo=bar", "pellory://oauth/done?error=a+b"}));
-  EXPECT_THAT(capture.lines(), ElementsAre("[warning] deep link ignored (not an pellory:// link): other://x?foo=***",
-                                           "[warning] deep link ignored (malformed `error`): pellory://oauth/done?error=***"));
+  EXPECT_THAT(capture.lines(),
+              ElementsAre("[warning] deep link ignored (not an pellory:// link): other://x?foo=***",
+                          "[warning] deep link ignored (malformed `error`): pellory://oauth/done?error=***"));
   EXPECT_EQ(windows.shown, 0);
   EXPECT_EQ(inbox.queued(), 0u);
 }
 
 TEST(HandleDeepLinks, AFailedEmissionDropsTheRecordButStillShowsMain) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   windows.emit_error = "the window is gone";
@@ -188,7 +191,7 @@ TEST(HandleDeepLinks, AFailedEmissionDropsTheRecordButStillShowsMain) {
 }
 
 TEST(HandleDeepLinks, TooLongLinksAreLoggedShortened) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   const std::string path(5000, 'p');
@@ -258,7 +261,7 @@ TEST(LaunchArguments, AnArgumentIsALinkWhenItParsesAsAUrlOfTheScheme) {
 }
 
 TEST(LaunchArguments, ASecondLaunchWithABadByteIsDeliveredAsWrittenBackAndLoggedRedacted) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   (void)dl::deep_link_ready(inbox);
@@ -271,11 +274,12 @@ TEST(LaunchArguments, ASecondLaunchWithABadByteIsDeliveredAsWrittenBackAndLogged
 }
 
 TEST(LaunchArguments, ASecondLaunchWithoutALinkPassesNothingOn) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
-  for (const auto& launch : {second_launch({}), second_launch({"other://x?foo=bar"}),
-                             second_launch({"pellory://a", "pellory://b"}), dl::LaunchArguments{{}, dl::Launch::second}})
+  for (const auto& launch :
+       {second_launch({}), second_launch({"other://x?foo=bar"}), second_launch({"pellory://a", "pellory://b"}),
+        dl::LaunchArguments{{}, dl::Launch::second}})
     dl::take_launch_arguments(inbox, windows.target(), launch);
   EXPECT_TRUE(capture.lines().empty());
   EXPECT_EQ(windows.shown, 0);
@@ -283,7 +287,7 @@ TEST(LaunchArguments, ASecondLaunchWithoutALinkPassesNothingOn) {
 }
 
 TEST(LaunchArguments, FirstLaunchLinksAreDroppedAfterAnUpdateRelaunch) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::take_launch_arguments(inbox, windows.target(), first_launch({"pellory://auth/callback?code=c"}, true));
@@ -293,7 +297,7 @@ TEST(LaunchArguments, FirstLaunchLinksAreDroppedAfterAnUpdateRelaunch) {
 }
 
 TEST(LaunchArguments, FirstLaunchLinksAreHandledInTheirOrder) {
-  LogCapture capture("pellory_desktop_lib::deep_link");
+  LogCapture capture(pellory::log_targets::deep_link);
   dl::Inbox inbox;
   FakeApplicationWindows windows;
   dl::take_launch_arguments(inbox, windows.target(), first_launch({"pellory://a", "--autostart", "pellory://b"}));

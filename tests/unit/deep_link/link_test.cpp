@@ -88,7 +88,8 @@ TEST(DeepLinkCheck, LengthLimitIsCheckedBeforeTheRoute) {
   const std::string head = "pellory://auth/callback?code=x&p=";
   const std::string at_limit = head + std::string(dl::max_link_bytes - head.size(), 'a');
   ASSERT_EQ(at_limit.size(), 4096u);
-  EXPECT_EQ(describe(dl::check_deep_link(parsed(at_limit), scheme)), R"(/auth/callback {"kind":"auth-callback","code":"x"})");
+  EXPECT_EQ(describe(dl::check_deep_link(parsed(at_limit), scheme)),
+            R"(/auth/callback {"kind":"auth-callback","code":"x"})");
   // One byte more, and with a route that would otherwise be rejected for its parameters.
   const std::string over = "pellory://auth/callback?p=" + std::string(dl::max_link_bytes + 1 - 26, 'a');
   ASSERT_EQ(over.size(), 4097u);

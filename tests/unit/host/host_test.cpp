@@ -9,8 +9,9 @@ TEST(HostObject, SerializesInFieldOrder) {
 }
 
 TEST(HostObject, ScriptIsExactlyTheFrozenDefinition) {
-  EXPECT_EQ(pellory::host::host_object_script({}),
-            R"(Object.defineProperty(window, "__PELLORY_HOST__", { value: Object.freeze({"kind":"desktop","version":"0.1.0"}), enumerable: false, configurable: false, writable: false });)");
+  EXPECT_EQ(
+      pellory::host::host_object_script({}),
+      R"(Object.defineProperty(window, "__PELLORY_HOST__", { value: Object.freeze({"kind":"desktop","version":"0.1.0"}), enumerable: false, configurable: false, writable: false });)");
 }
 
 TEST(HostObject, PluginCarriesOnlyTheScript) {

@@ -51,12 +51,13 @@ struct Commands : ::testing::Test {
   std::shared_ptr<Answer> call(const std::string& command, json args = json::object(), std::string window = "main") {
     auto answer = std::make_shared<Answer>();
     framework::Invoke invoke{command, std::move(args), std::move(window),
-                             framework::Reply(command, [answer](bool ok, json value) {
-                               answer->ok = ok;
-                               answer->value = std::move(value);
-                               answer->count++;
-                               answer->thread = std::this_thread::get_id();
-                             }),
+                             framework::Reply(command,
+                                              [answer](bool ok, json value) {
+                                                answer->ok = ok;
+                                                answer->value = std::move(value);
+                                                answer->count++;
+                                                answer->thread = std::this_thread::get_id();
+                                              }),
                              std::make_shared<framework::App>(*app)};
     app->dispatch(invoke);
     return answer;
@@ -121,7 +122,8 @@ TEST_F(Commands, SecretsCommandsTakeArgumentsAtOnceAndAnswerLaterOnTheMainThread
   // A missing argument is refused while the call is dispatched, with the framework's plain text.
   auto missing = call("secrets_get", json::object());
   ASSERT_EQ(missing->count, 1);
-  EXPECT_EQ(missing->value, "invalid args `key` for command `secrets_get`: command secrets_get missing required key key");
+  EXPECT_EQ(missing->value,
+            "invalid args `key` for command `secrets_get`: command secrets_get missing required key key");
 
   // The store work goes to the blocking pool; its error reaches the page as one JSON object.
   auto bad = call("secrets_set", {{"key", "-bad"}, {"value", "v"}});

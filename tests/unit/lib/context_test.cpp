@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "framework/paths.hpp"
 #include "lib/context.hpp"
 #include "lib/embedded.hpp"
+#include "lib/log.hpp"
+#include "names/identifier.hpp"
+#include "secrets/secrets.hpp"
 
 namespace {
 
@@ -28,6 +34,16 @@ TEST_F(GeneratedContext, Identity) {
   EXPECT_EQ(context->package.name, "Pellory");
   EXPECT_EQ(context->package.version, "0.2.0");
   EXPECT_EQ(context->package.package_name, "pellory-desktop");
+}
+
+// The log folder and the keyring entries are named from the build's identifier; it must be the
+// configuration's, and the names must stay what earlier versions wrote (existing logs, stored
+// credentials).
+TEST_F(GeneratedContext, NamesComeFromTheConfiguredIdentifier) {
+  EXPECT_EQ(pellory::names::identifier, context->identity.identifier);
+  EXPECT_EQ(pellory::secrets::service_name, "com.tolvex.pellory");
+  EXPECT_STREQ(pellory::names::secret_schema, "com.tolvex.pellory.Secret");
+  EXPECT_EQ(pellory::lib::log_directory(), framework::user_state_dir("com.tolvex.pellory") / "logs");
 }
 
 TEST_F(GeneratedContext, TwoHiddenWindowsInOrder) {
@@ -81,9 +97,9 @@ TEST_F(GeneratedContext, ComponentSettings) {
 }
 
 TEST_F(GeneratedContext, BundleIconsAndDefaultWindowIcon) {
-  EXPECT_EQ(context->bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                              "icons/128x128@2x.png", "icons/icon.icns",
-                                                              "icons/icon.ico"}));
+  EXPECT_EQ(context->bundle_icons,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                                      "icons/icon.ico"}));
   ASSERT_TRUE(context->default_window_icon.has_value());
   EXPECT_EQ(context->default_window_icon->width, 128);
   EXPECT_EQ(context->default_window_icon->height, 128);
@@ -107,17 +123,42 @@ TEST_F(GeneratedContext, EmbedsTheWebAppWithItsRootPage) {
 }
 
 TEST(ContextFrom, MissingConfigurationIsAnError) {
-  auto made = pellory::lib::context_from(framework::AssetTable(), pellory::generated::icon_files(),
-                                         framework::AssetTable());
+  auto made =
+      pellory::lib::context_from(framework::AssetTable(), pellory::generated::icon_files(), framework::AssetTable());
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().message, "the built-in configuration has no app.json");
 }
 
 TEST(ContextFrom, MissingIconIsLoggedNotFatal) {
-  auto made = pellory::lib::context_from(pellory::generated::config_files(), framework::AssetTable(),
-                                         framework::AssetTable());
+  auto made =
+      pellory::lib::context_from(pellory::generated::config_files(), framework::AssetTable(), framework::AssetTable());
   ASSERT_TRUE(made) << made.error().message;
   EXPECT_FALSE(made->default_window_icon.has_value());
 }
+
+#ifdef PELLORY_TEST_BUILD
+TEST(ContextFrom, TheTestBuildTrustsTheNamedBrokerCertificateForLoopbackAlone) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    std::size_t trusted;
+  };
+  for (const Case c : {Case{nullptr, 0}, Case{"", 0}, Case{"/tmp/broker.pem", 1}}) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      ::setenv(pellory::lib::test_broker_certificate_variable, c.value, 1);
+    else
+      ::unsetenv(pellory::lib::test_broker_certificate_variable);
+    auto made = pellory::lib::context_from(pellory::generated::config_files(), pellory::generated::icon_files(),
+                                           framework::AssetTable());
+    ::unsetenv(pellory::lib::test_broker_certificate_variable);
+    ASSERT_TRUE(made) << made.error().message;
+    ASSERT_EQ(made->trusted_certificates.size(), c.trusted);
+    if (c.trusted) {
+      EXPECT_EQ(made->trusted_certificates[0].pem_file, c.value);
+      EXPECT_EQ(made->trusted_certificates[0].host, "127.0.0.1");
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -39,8 +39,10 @@ inline std::string run_capture(const std::string& command, int* status = nullptr
 inline std::string shell_quote(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out.push_back(c);
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
   }
   return out + "'";
 }
@@ -54,12 +56,15 @@ class PrivateSession {
     std::filesystem::create_directories(root_ / "services");
     std::filesystem::create_directories(root_ / "runtime");
     chmod((root_ / "runtime").c_str(), 0700);
-    std::ofstream(root_ / "bus.conf") << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+    std::ofstream(root_ / "bus.conf")
+        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" << root_.string() << R"(</listen>
-  <servicedir>)" << (root_ / "services").string() << R"(</servicedir>
+  <listen>unix:dir=)"
+        << root_.string() << R"(</listen>
+  <servicedir>)"
+        << (root_ / "services").string() << R"(</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -71,8 +76,7 @@ class PrivateSession {
     int fds[2];
     if (pipe(fds) != 0) return;
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);  // only the write end goes to the bus
-    bus_pid_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + (root_ / "bus.conf").string(),
-                      "--print-address=3"},
+    bus_pid_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + (root_ / "bus.conf").string(), "--print-address=3"},
                      -1, fds[1]);
     close(fds[1]);
     std::string address;
@@ -145,9 +149,9 @@ class PrivateSession {
     close(fds[1]);
     // Ready once the Secret Service name is owned and its default collection answers.
     for (int i = 0; i < 100 && !keyring_ready_; ++i) {
-      const std::string owned = run(
-          "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-          "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets");
+      const std::string owned =
+          run("gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+              "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets");
       if (owned.find("true") != std::string::npos) {
         int status = -1;
         run("secret-tool search --all nothing nothing", &status);

@@ -111,9 +111,11 @@ TEST(MapStoreError, FollowsTheTable) {
   using E = framework::ErrorKind;
   const MapCase cases[] = {
       {{K::PlatformFailure, "the bus broke"}, E::failed, "the credential store failed: the bus broke"},
-      {{K::NoStorageAccess, "the keyring is locked"}, E::unavailable,
+      {{K::NoStorageAccess, "the keyring is locked"},
+       E::unavailable,
        "The credential store refused access: the keyring is locked."},
-      {{K::NoStorageAccess, "Cannot create an item in a locked collection."}, E::unavailable,
+      {{K::NoStorageAccess, "Cannot create an item in a locked collection."},
+       E::unavailable,
        "The credential store refused access: Cannot create an item in a locked collection."},
       {{K::BadEncoding, "x"}, E::failed, "the stored value is not valid UTF-8"},
       {{K::BadDataFormat, "x"}, E::failed, "the stored value is not in the expected format"},
@@ -136,8 +138,9 @@ TEST(SecretsError, ReachesThePageAsKindThenMessage) {
   const auto text = [](E kind, std::string message) {
     return framework::error_json({kind, std::move(message)}).dump();
   };
-  EXPECT_EQ(text(E::invalid_key, s::invalid_key_message),
-            R"({"kind":"invalid-key","message":"secret keys are 1-64 characters of A-Z a-z 0-9 . _ - starting with a letter or digit"})");
+  EXPECT_EQ(
+      text(E::invalid_key, s::invalid_key_message),
+      R"({"kind":"invalid-key","message":"secret keys are 1-64 characters of A-Z a-z 0-9 . _ - starting with a letter or digit"})");
   EXPECT_EQ(text(E::unavailable, s::no_store_message),
             R"({"kind":"unavailable","message":"No credential store is available on this system."})");
   EXPECT_EQ(text(E::invalid_value, "\"q\""), R"({"kind":"invalid-value","message":"\"q\""})");

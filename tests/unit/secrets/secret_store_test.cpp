@@ -202,19 +202,21 @@ TEST_F(SecretStore, QueuedSetThenDeleteEndsDeleted) {
   for (int round = 0; round < 5; ++round) {
     answers.clear();
     const std::string long_value(1200, 'v');
-    s::run_queued(queue, "sign-in", executor,
-                  [&] {
-                    const auto written = s::write_secret_blocking(service, "sign-in", long_value);
-                    const bool stored = written.has_value();
-                    return framework::Result<nlohmann::json>(nlohmann::json(stored ? "stored" : "failed"));
-                  },
-                  reply("set"));
-    s::run_queued(queue, "sign-in", executor,
-                  [&] {
-                    (void)s::delete_secret_blocking(service, "sign-in");
-                    return framework::Result<nlohmann::json>(nlohmann::json(nullptr));
-                  },
-                  reply("delete"));
+    s::run_queued(
+        queue, "sign-in", executor,
+        [&] {
+          const auto written = s::write_secret_blocking(service, "sign-in", long_value);
+          const bool stored = written.has_value();
+          return framework::Result<nlohmann::json>(nlohmann::json(stored ? "stored" : "failed"));
+        },
+        reply("set"));
+    s::run_queued(
+        queue, "sign-in", executor,
+        [&] {
+          (void)s::delete_secret_blocking(service, "sign-in");
+          return framework::Result<nlohmann::json>(nlohmann::json(nullptr));
+        },
+        reply("delete"));
     ASSERT_TRUE(pump_until([&] {
       std::lock_guard lock(mutex);
       return answers.size() == 2;
@@ -232,7 +234,9 @@ TEST(SecretsTask, AFailingOperationAnswersFailed) {
   s::run_queued(
       queue, "k", [&runtime](std::function<void()> work) { runtime.post_blocking(std::move(work)); },
       []() -> framework::Result<nlohmann::json> { throw std::runtime_error("boom"); },
-      framework::Reply("secrets_get", [&](bool good, nlohmann::json value) { answer.set_value({good, value}); }));
+      framework::Reply("secrets_get", [&](bool good, nlohmann::json value) {
+        answer.set_value({good, value});
+      }));
   auto future = answer.get_future();
   ASSERT_TRUE(pump_until([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   const auto [good, value] = future.get();

@@ -11,16 +11,16 @@ TEST(BundleType, ParsesTheSixValues) {
     BundleType expected;
   };
   const Case cases[] = {
-      {"deb", BundleType::Deb},       {"rpm", BundleType::Rpm},   {"appimage", BundleType::AppImage},
-      {"msi", BundleType::Msi},       {"nsis", BundleType::Nsis}, {"", BundleType::None},
-      {"DEB", BundleType::None},      {"deb ", BundleType::None}, {"snap", BundleType::None},
+      {"deb", BundleType::Deb},  {"rpm", BundleType::Rpm},   {"appimage", BundleType::AppImage},
+      {"msi", BundleType::Msi},  {"nsis", BundleType::Nsis}, {"", BundleType::None},
+      {"DEB", BundleType::None}, {"deb ", BundleType::None}, {"snap", BundleType::None},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_bundle_type(c.text), c.expected) << c.text;
 }
 
 TEST(BundleType, NamesRoundTrip) {
-  for (auto t : {BundleType::Deb, BundleType::Rpm, BundleType::AppImage, BundleType::Msi, BundleType::Nsis,
-                 BundleType::None}) {
+  for (auto t :
+       {BundleType::Deb, BundleType::Rpm, BundleType::AppImage, BundleType::Msi, BundleType::Nsis, BundleType::None}) {
     EXPECT_EQ(parse_bundle_type(bundle_type_name(t)), t);
   }
 }

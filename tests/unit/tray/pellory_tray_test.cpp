@@ -5,6 +5,7 @@
 #include "shell/sync_state.hpp"
 #include "tray/tray_menu.hpp"
 #include "updater/update_state.hpp"
+#include "names/log_targets.hpp"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(PelloryTrayMenu, UpdatesEntryShowsTheStageItWasBuiltIn) {
 }
 
 TEST(SyncState, PausingAndResumingStoreLogAndAnnounce) {
-  LogCapture log("pellory_desktop_lib::shell");
+  LogCapture log(pellory::log_targets::shell);
   pellory::shell::SyncState state;
   EXPECT_FALSE(state.paused.load());
   std::vector<nlohmann::json> told;
@@ -85,14 +86,15 @@ TEST(SyncState, PausingAndResumingStoreLogAndAnnounce) {
 }
 
 TEST(SyncState, AFailedAnnouncementIsLoggedAndTheNewValueStays) {
-  LogCapture log("pellory_desktop_lib::shell");
+  LogCapture log(pellory::log_targets::shell);
   pellory::shell::SyncState state;
   pellory::shell::record_sync_paused(state, true, [](const nlohmann::json&) -> framework::Result<void> {
     return framework::make_error(framework::ErrorKind::emit, "main: the page is gone");
   });
   EXPECT_TRUE(state.paused.load());
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"[info] sync paused",
-                                                   "[error] could not announce the sync state: main: the page is gone"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"[info] sync paused",
+                                      "[error] could not announce the sync state: main: the page is gone"}));
 }
 
 }  // namespace

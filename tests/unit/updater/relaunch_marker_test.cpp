@@ -7,6 +7,7 @@
 
 #include "log_capture.hpp"
 #include "updater/relaunch_marker.hpp"
+#include "names/log_targets.hpp"
 
 using pellory::updater::marker_names_version;
 using pellory::updater::read_relaunch_marker_at;
@@ -46,8 +47,8 @@ TEST(MarkerVersion, ComparedAsVersions) {
 class MarkerFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("marker-test-" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("marker-test-" + std::to_string(::getpid()) +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     path_ = dir_ / "relaunch-after-update";
   }
@@ -110,9 +111,10 @@ TEST_F(MarkerFile, NonFilesAreReportedAndLeftAlone) {
     c.make(path_);
     const auto type = std::filesystem::symlink_status(path_).type();
     const auto before = listing();
-    LogCapture log("pellory_desktop_lib::updater");
+    LogCapture log(pellory::log_targets::updater);
     EXPECT_FALSE(read_relaunch_marker_at(path_, "0.3.0")) << c.what;
-    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("[warning] could not read the relaunch marker: ") + c.reason})
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{std::string("[warning] could not read the relaunch marker: ") + c.reason})
         << c.what;
     EXPECT_EQ(std::filesystem::symlink_status(path_).type(), type) << c.what;
     EXPECT_EQ(listing(), before) << c.what;
@@ -122,7 +124,8 @@ TEST_F(MarkerFile, NonFilesAreReportedAndLeftAlone) {
 
 TEST_F(MarkerFile, OversizedFileIsNoMarker) {
   write("0.3.0" + std::string(pellory::updater::max_marker_bytes, ' '));
-  LogCapture log("pellory_desktop_lib::updater");
+  LogCapture log(pellory::log_targets::updater);
   EXPECT_FALSE(read_relaunch_marker_at(path_, "0.3.0"));
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"[warning] could not read the relaunch marker: it is larger than 4096 bytes"});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"[warning] could not read the relaunch marker: it is larger than 4096 bytes"});
 }

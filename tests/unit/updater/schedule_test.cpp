@@ -17,7 +17,7 @@ TEST(CheckDue, BoundaryTable) {
   struct Case {
     const char* what;
     bool failed;
-    milliseconds monotonic;  // now - at
+    milliseconds monotonic;   // now - at
     milliseconds wall_clock;  // wall now - wall
     bool due;
   } cases[] = {

@@ -7,7 +7,8 @@ import { installHostAttributes } from "../../host/layout";
 import { isShell } from "../../host/hostKind";
 import { AppRoot } from "../services/AppRoot";
 import { createServices } from "../../data/services/createServices";
-import { appVersion, createAppConfig, type BuildSettings } from "../../host/config";
+import { appVersion, createAppConfig, isMockBackend, type BuildSettings } from "../../host/config";
+import { registerServiceWorker } from "./serviceWorker";
 import { createAppRouter } from "../router";
 import { createShellSlots } from "../../delegation";
 
@@ -36,4 +37,5 @@ createRoot(rootElement).render(
 if (isShell() && window.location.pathname !== "/quick-add") {
   void startDesktopDeepLinks({ client: services.client, queryClient: services.queryClient, router });
 }
-// Outside the shell the service worker is registered by its own module once it exists.
+// Only the browser version installs and works offline; the shell's files come from the executable.
+if (!isShell() && !isMockBackend(config)) void registerServiceWorker();

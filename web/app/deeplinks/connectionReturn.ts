@@ -1,11 +1,18 @@
+function linkParams(link: string): URLSearchParams {
+  try {
+    return new URL(link).searchParams;
+  } catch {
+    return new URLSearchParams();
+  }
+}
+
+export function linkHasError(link: string): boolean {
+  return linkParams(link).has("error");
+}
+
 /** The connections-section address that reports the outcome of a provider connection link. */
 export function connectionReturnPath(link: string): string {
-  let params: URLSearchParams;
-  try {
-    params = new URL(link).searchParams;
-  } catch {
-    params = new URLSearchParams();
-  }
+  const params = linkParams(link);
   const query = new URLSearchParams();
   const error = params.get("error");
   const provider = params.get("provider");

@@ -45,6 +45,10 @@ describe("connectionReturnPath", () => {
     ["pellory://oauth/done?error=access_denied&provider=microsoft", "/settings/connections?error=access_denied&provider=microsoft"],
     ["pellory://oauth/done?error=a%26b%3Dc", "/settings/connections?error=a%26b%3Dc"],
     ["pellory://oauth/done?provider=%E0%A4%A", "/settings/connections?connected=%EF%BF%BD%25A"],
+    ["pellory://oauth/done?provider=zoho&error=access_denied", "/settings/connections?error=access_denied&provider=zoho"],
+    ["pellory://oauth/done?nonce=abc", "/settings/connections?connected=account"],
+    ["pellory://oauth/done?error=&provider=google", "/settings/connections?error=&provider=google"],
+    ["pellory://oauth/done?provider=google&provider=evil", "/settings/connections?connected=google"],
     ["not a link", "/settings/connections?connected=account"],
   ])("%s returns to %s", (link, path) => {
     expect(connectionReturnPath(link)).toBe(path);

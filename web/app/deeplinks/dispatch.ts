@@ -6,7 +6,8 @@ import type { DeepLinkRecord, HostAdapter } from "../../host/types";
 import { logAdapterFailure } from "../../host/types";
 import { isShell } from "../../host/hostKind";
 import { loadPlatform } from "../../host/platform";
-import { connectionReturnPath } from "./connectionReturn";
+import { connectionReturnPath, linkHasError } from "./connectionReturn";
+import { markConnectConfirmed, takeConnectState } from "../../account/onboarding/connectStates";
 import { otherLinkPath } from "./inAppPath";
 import { showSignInFinish } from "../outcomes/signIn";
 
@@ -57,6 +58,11 @@ export async function dispatchDeepLink(record: DeepLinkRecord, services: DeepLin
   }
   if (action?.kind === "oauth-done") {
     await closeSignInSheet(adapter);
+    // A success counts only when its nonce is the state of a connect this window started.
+    if (!linkHasError(record.url)) {
+      const started = takeConnectState(action.nonce);
+      if (started) markConnectConfirmed(started.provider);
+    }
     services.router.history.push(connectionReturnPath(record.url));
     return;
   }

@@ -1,5 +1,1 @@
-import { UnbuiltPage } from "./UnbuiltPage";
-
-export function AuditPage() {
-  return <UnbuiltPage title="Activity" />;
-}
+export { AuditPage } from "../../delegation/activity/AuditPage";

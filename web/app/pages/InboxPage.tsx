@@ -1,5 +1,1 @@
-import { UnbuiltPage } from "./UnbuiltPage";
-
-export function InboxPage() {
-  return <UnbuiltPage title="Inbox" />;
-}
+export { InboxPage } from "../../delegation/inbox/InboxPage";

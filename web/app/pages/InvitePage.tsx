@@ -1,5 +1,1 @@
-import { UnbuiltPage } from "./UnbuiltPage";
-
-export function InvitePage() {
-  return <UnbuiltPage title="Invitation" centered />;
-}
+export { InvitePage } from "../../delegation/invitations/InvitePage";

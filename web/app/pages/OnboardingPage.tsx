@@ -1,5 +1,6 @@
-import { UnbuiltPage } from "./UnbuiltPage";
+import { OnboardingPage as Onboarding } from "../../account/onboarding/OnboardingPage";
+import { SessionGate } from "../router/SessionGate";
 
 export function OnboardingPage() {
-  return <UnbuiltPage title="Get started" centered />;
+  return <SessionGate>{(me) => <Onboarding me={me} />}</SessionGate>;
 }

@@ -1,5 +1,6 @@
-import { UnbuiltPage } from "./UnbuiltPage";
+import { SearchPage as SearchView } from "../../calendar/search";
+import { useShell } from "../shell/context";
 
 export function SearchPage() {
-  return <UnbuiltPage title="Search" />;
+  return <SearchView scope={useShell()} />;
 }

@@ -1,9 +1,11 @@
 import { useParams } from "@tanstack/react-router";
-import { isSettingsSection, settingsSectionLabels } from "../router/settingsSections";
-import { UnbuiltPage } from "./UnbuiltPage";
+import { SettingsPage as SettingsFrame } from "../../account/settings";
+import { isSettingsSection } from "../router/settingsSections";
+import { useShell } from "../shell/context";
 
 export function SettingsPage() {
   const { section } = useParams({ strict: false }) as { section?: string };
-  const label = isSettingsSection(section) ? settingsSectionLabels[section] : "";
-  return <UnbuiltPage title={`Settings · ${label}`} />;
+  const shell = useShell();
+  // The route has already sent an unknown section to the account section.
+  return <SettingsFrame section={isSettingsSection(section) ? section : "account"} scope={shell} />;
 }

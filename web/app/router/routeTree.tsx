@@ -103,6 +103,14 @@ const householdRoute = createRoute({
   component: HouseholdPage,
 });
 
+// Without a date the page itself goes on to today's, as it does for a date that is no date.
+const householdTodayRoute = createRoute({
+  getParentRoute: () => shellRoute,
+  path: "/household",
+  validateSearch: routeSearch(["layout", "by", "kiosk"], cleanHouseholdSearch),
+  component: HouseholdPage,
+});
+
 const settingsAccount = { to: "/settings/$section", params: { section: "account" }, replace: true } as const;
 
 const settingsRoute = createRoute({
@@ -116,7 +124,7 @@ const settingsRoute = createRoute({
 const settingsSectionRoute = createRoute({
   getParentRoute: () => shellRoute,
   path: "/settings/$section",
-  validateSearch: routeSearch(["access", "delete"], cleanSettingsSearch),
+  validateSearch: routeSearch(["access", "delete", "connected", "error", "provider"], cleanSettingsSearch),
   beforeLoad: ({ params }) => {
     if (!isSettingsSection(params.section)) throw redirect(settingsAccount);
   },
@@ -143,6 +151,7 @@ export const routeTree = rootRoute.addChildren([
     inboxProposalRoute,
     auditRoute,
     householdRoute,
+    householdTodayRoute,
     settingsRoute,
     settingsSectionRoute,
   ]),

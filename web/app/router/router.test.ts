@@ -44,6 +44,8 @@ describe("addresses from outside, through the router", () => {
     ["/3d/2026-03-02", "/shell/3d/$date"],
     ["/m/2026-03", "/shell/m/$month"],
     ["/inbox/p1", "/shell/inbox/$proposalId"],
+    ["/household", "/shell/household"],
+    ["/household/2026-03-02", "/shell/household/$date"],
     ["/invite/tok", "/invite/$token"],
     ["/quick-add", "/quick-add"],
     ["/auth/callback?next=%2Fa", "/auth/callback"],

@@ -134,6 +134,10 @@ describe("route rules", () => {
     [cleanSearchPageSearch, { q: "" }, {}],
     [cleanSettingsSearch, { access: "g1", delete: "1" }, { access: "g1", delete: "1" }],
     [cleanSettingsSearch, { delete: "true" }, {}],
+    [cleanSettingsSearch, { connected: "google", error: "x", provider: "zoho" }, { connected: "google", error: "x", provider: "zoho" }],
+    [cleanSettingsSearch, { error: "e".repeat(200), provider: "p".repeat(201) }, { error: "e".repeat(200) }],
+    [cleanSettingsSearch, { connected: "", error: 7 }, { error: "7" }],
+    [cleanSettingsSearch, { connected: "\uD800\u0000" }, { connected: "\uD800\u0000" }],
   ] as const)("%o %j", (clean, raw, expected) => {
     expect((clean as (r: Record<string, unknown>) => unknown)(raw)).toEqual(expected);
   });

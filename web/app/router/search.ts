@@ -163,10 +163,20 @@ export function cleanHouseholdSearch(raw: RawSearch): HouseholdSearch {
 export interface SettingsSearch {
   access?: string;
   delete?: "1";
+  /** The outcome of a provider connection, which the connections section reports. */
+  connected?: string;
+  error?: string;
+  provider?: string;
 }
 
 export function cleanSettingsSearch(raw: RawSearch): SettingsSearch {
-  return compact({ access: searchText(raw.access), delete: searchText(raw.delete) === "1" ? ("1" as const) : undefined });
+  return compact({
+    access: searchText(raw.access),
+    delete: searchText(raw.delete) === "1" ? ("1" as const) : undefined,
+    connected: searchText(raw.connected),
+    error: searchText(raw.error),
+    provider: searchText(raw.provider),
+  });
 }
 
 /**

@@ -3,7 +3,7 @@ import { act, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createAppConfig } from "../../host/config";
-import { emitCommand, useCommand, type AppCommand } from "./commandBus";
+import { emitCommand, useCommand, type AppCommand } from "../../data/services/commandBus";
 import { AppServicesProvider, ShellSlotsProvider, useAppServices, useConfig, useShellSlots } from "../../data/services/context";
 import { createServices } from "../../data/services/createServices";
 

@@ -2,6 +2,7 @@ import { useEffect, type ReactNode } from "react";
 import { UtcPrompt } from "../../calendar/time";
 import { RecurrenceScopeDialog } from "../../calendar/actions";
 import { EventPanel } from "../../calendar/panel";
+import { CommandPalette } from "../palette";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { useShell } from "./context";
@@ -9,6 +10,7 @@ import { Header } from "./Header";
 import { useOverlayClaimed } from "./overlayClaims";
 import { RailContent } from "./Rail";
 import { RailDrawer } from "./RailDrawer";
+import { useAppShortcuts } from "./useAppShortcuts";
 import { installWindowDrag } from "./windowDrag";
 
 function SkipLink() {
@@ -50,10 +52,16 @@ function PanelColumn() {
       hues={hues}
       userTimeZone={timeZone}
       locale={locale}
-      footer={slots.eventPanelFooter ? () => slots.eventPanelFooter : undefined}
+      footer={slots.eventPanelFooter}
       className="absolute inset-0 z-panel md:static md:w-(--panel-width) md:shrink-0 md:border-l md:border-border"
     />
   );
+}
+
+/** A component of its own so key handling does not re-render the layout. */
+function AppShortcuts() {
+  useAppShortcuts();
+  return null;
 }
 
 /** The signed-in page on desktop-sized windows: header, rail and the routed page. */
@@ -66,6 +74,7 @@ export function DesktopLayout({ children }: { children: ReactNode }) {
 
   return (
     <>
+      <AppShortcuts />
       {claimed ? (
         <div className="flex h-dvh flex-col">
           <MainRegion banner={false}>{children}</MainRegion>
@@ -87,6 +96,7 @@ export function DesktopLayout({ children }: { children: ReactNode }) {
       )}
       {!large ? <RailDrawer open={railOpen && !claimed} onOpenChange={setRailOpen} /> : null}
       <RecurrenceScopeDialog />
+      <CommandPalette />
       {slots.overlays ?? null}
     </>
   );

@@ -3,9 +3,10 @@ import { Inbox } from "lucide-react";
 import { DialogTrigger } from "react-aria-components";
 import { useQuery } from "@tanstack/react-query";
 import { useTRPC } from "../../data/api";
+import { useCommand } from "../../data/services/commandBus";
 import { useShellSlots } from "../../data/services/context";
 import { IconButton, Popover, PopoverDialog } from "../../design/ui";
-import { useInboxOpen } from "./inboxOpen";
+import { useInboxPanel } from "../../delegation/inbox/store";
 import { modHint } from "./keys";
 import { inboxLabel, unreadBadge } from "./unread";
 
@@ -21,8 +22,16 @@ function useUnreadCount(): number {
 
 export function InboxButton() {
   const unread = useUnreadCount();
-  const open = useInboxOpen((s) => s.open);
-  const setOpen = useInboxOpen((s) => s.setOpen);
+  const open = useInboxPanel((s) => s.open);
+  const setOpen = useInboxPanel((s) => s.setOpen);
+  const show = useInboxPanel((s) => s.show);
+  const toggle = useInboxPanel((s) => s.toggle);
+  // Mod+I and the rail's badges reach the popover as commands.
+  useCommand((command) => {
+    if (command.type !== "inbox") return;
+    if (command.tab) show(command.tab);
+    else toggle();
+  });
   const slot = useShellSlots().inbox as InboxSlot | undefined;
   const close = () => setOpen(false);
   const badge = unreadBadge(unread);

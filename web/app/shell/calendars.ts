@@ -1,6 +1,7 @@
 import type { ConnectionStatus, Provider } from "@pellory/contract";
 
 export { writableCalendars, pickDefaultCalendar } from "../../calendar/calendars";
+export { providerMark } from "../../design/ui/ProviderBadge";
 
 export type StatusTone = "warning" | "danger" | "subtle";
 
@@ -20,9 +21,3 @@ export const providerLongNames: Readonly<Record<Provider, string>> = Object.free
   caldav: "CalDAV",
 });
 
-const providerLetters: Readonly<Partial<Record<Provider, string>>> = { google: "G", microsoft: "M", zoho: "Z", caldav: "C" };
-
-/** The mark a provider is shown by: one letter, or "Mac" for the local calendar. */
-export function providerMark(provider: Provider | string): string {
-  return providerLetters[provider as Provider] ?? "Mac";
-}

@@ -6,6 +6,5 @@ export { writableCalendars, pickDefaultCalendar, connectionStatusMarks, provider
 export { ProviderBadge, type ProviderBadgeProps } from "./ProviderBadge";
 export { claimOverlay, useOverlayClaim, useOverlayClaims, useOverlayClaimed } from "./overlayClaims";
 export { useOnline } from "./useOnline";
-export { useInboxOpen } from "./inboxOpen";
 export { QuickAddWindow } from "./QuickAddWindow";
 export { windowDragAttribute } from "./windowDrag";

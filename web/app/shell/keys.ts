@@ -1,11 +1,11 @@
-import { isMac } from "../../host/hostKind";
+import { isApplePlatform, keyGlyph } from "../../design/shortcuts";
 
 /** The command modifier as users see it on this platform. */
 export function modGlyph(): string {
-  return isMac() ? "⌘" : "Ctrl";
+  return keyGlyph("Mod");
 }
 
 /** A key hint with the command modifier, as a tooltip shows it. */
 export function modHint(key: string): string {
-  return isMac() ? `⌘${key}` : `Ctrl+${key}`;
+  return isApplePlatform() ? `${keyGlyph("Mod", true)}${key}` : `${keyGlyph("Mod", false)}+${key}`;
 }

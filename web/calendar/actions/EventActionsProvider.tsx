@@ -214,7 +214,7 @@ export function EventActionsProvider({ principal, setId, userTimeZone, calendars
         }));
         passed(current, sent);
         if (isConflict(sent)) {
-          reportConflict(current, () => void save(current, patch, scope, true, p), false, () => refreshEvents(p.userId));
+          reportConflict(current, async () => (await save(current, patch, scope, true, p)) === "saved", false, () => refreshEvents(p.userId));
           return "failed";
         }
         if (!sent.ok) {
@@ -243,10 +243,10 @@ export function EventActionsProvider({ principal, setId, userTimeZone, calendars
     };
 
     const sendMove = async (view: EventView, range: EventRange, kind: MoveKind, scope: RecurrenceScope, overwrite: boolean,
-      p: EventActionsProviderProps["principal"]): Promise<void> => {
+      p: EventActionsProviderProps["principal"]): Promise<boolean> => {
       if (view.eventId === null) {
         unsentFailure(view, failureTitles.move(eventDisplayTitle(view), kind));
-        return;
+        return false;
       }
       const times = eventTimes(range, view.timeZone, latest.current.userTimeZone);
       const sent = await inOrder(view, p.userId, async (current) => {
@@ -261,12 +261,12 @@ export function EventActionsProvider({ principal, setId, userTimeZone, calendars
       const { s, current } = sent;
       const title = eventDisplayTitle(current);
       if (isConflict(s)) {
-        reportConflict(current, () => void sendMove(current, range, kind, scope, true, p), true, () => refreshEvents(p.userId));
-        return;
+        reportConflict(current, () => sendMove(current, range, kind, scope, true, p), true, () => refreshEvents(p.userId));
+        return false;
       }
       if (!s.ok) {
         failureToast(failureTitles.move(title, kind), errorMessage(s.error));
-        return;
+        return false;
       }
       useConflicts.getState().clear(current.instanceId);
       const result = s.result;
@@ -274,6 +274,7 @@ export function EventActionsProvider({ principal, setId, userTimeZone, calendars
         ? pushUndo(undoLabels.move(title, kind), () => undoCommand(undoPort(p.userId), result, current.eventId))
         : undefined;
       toast({ ...resultToast(result, kind === "move" ? actionTexts.moved : actionTexts.resized, current.calendarId, p), tone: "success", ...(action ? { action } : {}) });
+      return true;
     };
 
     const deleteEvent: EventActions["deleteEvent"] = async (view) => {

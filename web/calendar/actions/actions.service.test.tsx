@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { EventDraft, EventView, RecurrenceScope, WriteResult } from "@pellory/contract";
 import { TRPCProvider } from "../../data/api/binding";
 import type { ApiClient } from "../../data/api/client";
-import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
+import { startStandInForPage, type StandInProcess } from "../../data/api/testing/standIn";
 import { weekQueryOptions } from "../../data/events";
 import { signedIn, testQueryClient, until, type Seed } from "../../data/events/testing";
 import { toastQueue, type ToastContent } from "../../design/toast";
@@ -30,9 +30,7 @@ let stops: (() => void)[] = [];
 let actions: EventActions;
 
 beforeAll(async () => {
-  svc = await startStandInProcess();
-  // Same origin as the service, so the page's fetch needs no cross-origin grant.
-  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${svc.url}/`);
+  svc = await startStandInForPage();
 }, 60_000);
 afterAll(async () => { await svc?.stop(); });
 beforeEach(() => {
@@ -380,7 +378,7 @@ describe("real answers of the service", () => {
     await actions.moveEvent(review, later, "move");
     expect(newest()?.title).toBe('"Design review" changed on the server');
     await clearLogs();
-    act(() => useConflicts.getState().byInstance.get(review.instanceId)!.keepMine());
+    act(() => { void useConflicts.getState().byInstance.get(review.instanceId)!.keepMine(); });
     await until(() => newest()?.title === "Moved", "the second move");
     const [w] = await writes();
     expect(w).toMatchObject({ procedure: "write.move", input: { baseEtag: null }, result: { kind: "applied" } });

@@ -40,7 +40,8 @@ export function requestScope(action: ScopeAction, title: string, allowed: readon
 export interface ConflictEntry {
   instanceId: string;
   title: string;
-  keepMine: () => void;
+  /** Sends the change again over the service's version; true once the service took it. */
+  keepMine: () => Promise<boolean>;
   takeTheirs: () => void;
 }
 

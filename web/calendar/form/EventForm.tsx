@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useCallback, useMemo, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import type { CalendarItem, EventDraft, EventPatch, EventView } from "@pellory/contract";
 import { writableCalendars } from "../calendars";
 import { providerNames } from "../../design/messages";
@@ -73,6 +73,8 @@ export function EventForm({ mode, initial, calendars, hues, principalName, local
   const guests = guestsNote(calendar, principalName);
   const ending = form.repeat !== "none" && form.repeat !== "custom" ? endingText(form.ruleEnding, locale) : null;
   const set = (patch: Partial<EventFormData>) => setForm((f) => ({ ...f, ...patch }));
+  // The same function on every render, so the guests field (and its chips) are drawn only when the guests change.
+  const setAttendees = useCallback((attendees: string[]) => setForm((f) => ({ ...f, attendees })), []);
 
   const submit = async () => {
     if (pending) return;
@@ -201,7 +203,7 @@ export function EventForm({ mode, initial, calendars, hues, principalName, local
           {mode.kind === "edit" && mode.event.redaction !== "full" ? (
             <p className="text-sm text-fg-muted">The guests of this event are hidden from you.</p>
           ) : guests.canInvite ? (
-            <GuestsField value={form.attendees} onChange={(attendees) => set({ attendees })} error={errors.attendees} note={guests.note} />
+            <GuestsField value={form.attendees} onChange={setAttendees} error={errors.attendees} note={guests.note} />
           ) : (
             <p className="text-sm text-fg-muted">{guests.note}</p>
           )}

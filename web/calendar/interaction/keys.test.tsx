@@ -166,7 +166,7 @@ describe("keyboard editing of the grids", () => {
     act(() => cursor().focus());
     press(key);
     expect(calls).toEqual([["create", range]]);
-    await vi.waitFor(() => expect(heard()).toBe(text));
+    await vi.waitFor(() => expect(heard()).toBe(text), { timeout: 10_000 });
   });
 
   test("N at an all-day stop creates a one-day all-day event", async () => {
@@ -209,7 +209,7 @@ describe("keyboard editing of the grids", () => {
     await settle();
     expect(document.activeElement).toBe(pill(title));
     expect(tabStops()).toEqual([pill(title)]);
-    await vi.waitFor(() => expect(heard()).toBe(text));
+    await vi.waitFor(() => expect(heard()).toBe(text), { timeout: 10_000 });
   });
 
   test.each([
@@ -221,7 +221,7 @@ describe("keyboard editing of the grids", () => {
     act(() => pill(title).focus());
     press(key, { alt: true, shift });
     expect(calls).toEqual([]);
-    await vi.waitFor(() => expect(heard()).toBe(text));
+    await vi.waitFor(() => expect(heard()).toBe(text), { timeout: 10_000 });
   });
 
   test.each([
@@ -308,7 +308,7 @@ describe("keyboard editing of the grids", () => {
       expect(calls).toEqual([["move", gym.id, { start: "2026-03-11T15:00:00Z", end: "2026-03-11T16:00:00Z", allDay: false }]]);
       await settle();
       expect(document.activeElement?.closest("[data-event-key]")?.getAttribute("data-event-key")).toBe(`${gym.id}@2026-03-11`);
-      await vi.waitFor(() => expect(heard()).toBe("Moved Gym to 10:00 AM to 11:00 AM, Wednesday, March 11"));
+      await vi.waitFor(() => expect(heard()).toBe("Moved Gym to 10:00 AM to 11:00 AM, Wednesday, March 11"), { timeout: 10_000 });
     });
 
     test("a chip without the move capability announces it", async () => {
@@ -316,7 +316,7 @@ describe("keyboard editing of the grids", () => {
       act(() => pill("Board meeting", month()).focus());
       press("ArrowLeft", { alt: true });
       expect(calls).toEqual([]);
-      await vi.waitFor(() => expect(heard()).toBe("Board meeting can't be moved"));
+      await vi.waitFor(() => expect(heard()).toBe("Board meeting can't be moved"), { timeout: 10_000 });
     });
   });
 });

@@ -183,13 +183,13 @@ export function useTimeGridInteraction(args: TimeGridInteraction): void {
       const col = a.pane.columns[stop.column];
       if (!col || !a.grid.canCreate) return;
       if (inAllDay(stop)) {
-        a.grid.create(oneDay(col.date));
+        a.grid.create(oneDay(col.date), col.lane?.id);
         return;
       }
       const minute = stop.kind === "allday-slot" ? 0 : fromAxisMinute(a.pane.axis, col.date, stop.minute);
       const window = a.pane.columnLayouts[stop.column]?.window ?? { startMinute: 0, endMinute: 1440 };
       const times = timedFrom(col.date, minute, a.grid.defaultEventMinutes, window, a.grid.timeZone);
-      if (times) a.grid.create(times);
+      if (times) a.grid.create(times, col.lane?.id);
     };
 
     const keyboardEdit = (stop: Extract<Stop, { kind: "event" }>, key: string, shift: boolean) => {
@@ -458,19 +458,20 @@ export function useTimeGridInteraction(args: TimeGridInteraction): void {
           const a = latest.current;
           if (!activated) {
             if (session.kind !== "create" || !a.grid.createOnClick) return;
+            const laneId = a.pane.columns[session.column]?.lane?.id;
             if (session.zone === "allday") {
-              a.grid.create(oneDay(session.date));
+              a.grid.create(oneDay(session.date), laneId);
               return;
             }
             const window = a.pane.columnLayouts[session.column]?.window ?? { startMinute: 0, endMinute: 1440 };
             const times = clickCreateTarget(session.date, session.anchor, a.slotMinutes, a.grid.defaultEventMinutes, window, a.grid.timeZone);
-            if (times) a.grid.create(times);
+            if (times) a.grid.create(times, laneId);
             return;
           }
           suppressor.arm(performance.now());
           if (!final) return;
           if (session.kind === "create") {
-            a.grid.create(final.times);
+            a.grid.create(final.times, a.pane.columns[session.column]?.lane?.id);
             return;
           }
           // The event may have gone with a refresh during the drag: then the drop is a cancel.

@@ -10,7 +10,7 @@ import { eventDisplayTitle } from "../actions";
 import { ruleText } from "../form";
 import { eventSpanText, formatTime } from "../time";
 import { GuestsList } from "./GuestsList";
-import { actionBlockedReason, eventStatusLine, guestsWithOrganizer } from "./model";
+import { actionBlockedReason, descriptionRuns, eventStatusLine, guestsWithOrganizer } from "./model";
 import { VideoCallBlock } from "./VideoCallBlock";
 
 export interface EventDetailsProps {
@@ -34,6 +34,24 @@ function Row({ icon: Icon, label, children }: { icon: typeof MapPin; label: stri
       <span className="sr-only">{label}</span>
       <div className="min-w-0 flex-1 break-words">{children}</div>
     </div>
+  );
+}
+
+function Description({ text }: { text: string }) {
+  const runs = descriptionRuns(text);
+  const linkClassName = "text-accent underline underline-offset-2";
+  return (
+    <p className="whitespace-pre-line text-sm break-words text-fg">
+      {runs.length === 1 ? (
+        <LinkifiedText text={text} shorten linkClassName={linkClassName} />
+      ) : (
+        runs.map((run, i) => (
+          <span key={i} className="block [contain-intrinsic-size:auto_60rem] [content-visibility:auto]">
+            <LinkifiedText text={run} shorten linkClassName={linkClassName} />
+          </span>
+        ))
+      )}
+    </p>
   );
 }
 
@@ -103,11 +121,7 @@ export function EventDetails({ event, calendar, hue, principalName, userId, time
         ) : null}
       </div>
       <GuestsList guests={guests} />
-      {description ? (
-        <p className="whitespace-pre-line text-sm break-words text-fg">
-          <LinkifiedText text={description} shorten linkClassName="text-accent underline underline-offset-2" />
-        </p>
-      ) : null}
+      {description ? <Description text={description} /> : null}
       <div className="flex flex-wrap items-center gap-2">
         {editReason ? (
           <TooltipTrigger>

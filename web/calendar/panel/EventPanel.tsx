@@ -129,6 +129,9 @@ function ExistingEventPanel({ instanceId, principalId, principalName, userId, ca
   const editing = editingId === instanceId;
   const [snapshot, setSnapshot] = useState<{ event: EventView; form: EventFormData } | null>(null);
   const event = query.data ?? null;
+  // Edit mode may start outside the panel (the E key); the form still starts from the event as it was then.
+  if (editing && snapshot === null && event) setSnapshot({ event, form: formFromEvent(event, userTimeZone) });
+  if (!editing && snapshot !== null) setSnapshot(null);
 
   const closeButton = <IconButton icon={X} aria-label="Close panel" tooltip="Close panel" shortcut="Esc" onPress={close} />;
   if (!event) {
@@ -200,7 +203,14 @@ function ExistingEventPanel({ instanceId, principalId, principalName, userId, ca
             Changed on the server. Someone changed "{conflict.title}" after you opened it.
           </p>
           <div className="flex gap-2">
-            <Button size="sm" variant="primary" onPress={() => conflict.keepMine()}>
+            <Button
+              size="sm"
+              variant="primary"
+              onPress={async () => {
+                // Kept and saved: the edit is done, as after any save.
+                if (await conflict.keepMine()) leaveEditing();
+              }}
+            >
               Keep mine
             </Button>
             <Button

@@ -75,7 +75,11 @@ export function GuestsList({ guests }: { guests: readonly GuestView[] }) {
           const named = Boolean(guest.name?.trim());
           const you = guest.isSelf ? <span className="text-fg-muted"> (you)</span> : null;
           return (
-            <li key={guest.email} className="flex items-center gap-2 text-sm">
+            // A long list's rows are laid out only when scrolled near.
+            <li
+              key={guest.email}
+              className={classNames("flex items-center gap-2 text-sm", compact && "[contain-intrinsic-size:auto_1.25rem] [content-visibility:auto]")}
+            >
               <Avatar name={name} hue={nearestPaletteHue(personHue({ email: guest.email }))} size={compact ? "xs" : "sm"} decorative />
               {compact ? (
                 <>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Attendee, CalendarItem } from "@pellory/contract";
 import { eventView, otherId, userId } from "../views/testViews";
-import { actionBlockedReason, eventStatusLine, guestSummary, guestsWithOrganizer } from "./model";
+import { actionBlockedReason, descriptionRuns, eventStatusLine, guestSummary, guestsWithOrganizer } from "./model";
 
 const person = (email: string, over: Partial<Attendee> = {}): Attendee => ({
   email, name: null, response: "needs_action", isOrganizer: false, isOptional: false, isSelf: false, ...over,
@@ -62,4 +62,19 @@ describe("guests", () => {
     [[person("a@x.io", { response: "accepted" }), person("b@x.io", { response: "declined" }), person("c@x.io", { response: "accepted" }), person("d@x.io", { response: "tentative" })], "4 guests · 2 accepted · 1 tentative · 1 declined"],
     [[], "0 guests"],
   ])("summary %#", (guests, text) => expect(guestSummary(guests)).toBe(text));
+});
+
+describe("descriptionRuns", () => {
+  const lines = (n: number) => Array.from({ length: n }, (_, i) => `line ${i}`);
+  it.each([
+    ["a short text stays whole", "one\n\ntwo", 3, ["one\n\ntwo"]],
+    ["exactly one run's worth stays whole", lines(3).join("\n"), 3, [lines(3).join("\n")]],
+    ["longer texts are cut every n lines", lines(7).join("\n"), 3, ["line 0\nline 1\nline 2", "line 3\nline 4\nline 5", "line 6"]],
+    // The empty line goes to the start of the next run, where a block draws it.
+    ["a cut never falls after an empty line", "a\nb\n\nc\nd\ne\nf", 3, ["a\nb\n\nc", "d\ne\nf"]],
+    ["empty lines at a cut stay with the run that continues", "a\nb\nc\n\nd\ne", 3, ["a\nb\nc", "\nd\ne"]],
+  ])("%s", (_, text, n, runs) => {
+    expect(descriptionRuns(text, n)).toEqual(runs);
+    expect(descriptionRuns(text, n).join("\n")).toBe(text);
+  });
 });

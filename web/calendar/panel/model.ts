@@ -65,3 +65,24 @@ export const responseLabels: Readonly<Record<Attendee["response"], string>> = {
   tentative: "Tentative",
   needs_action: "Awaiting",
 };
+
+/**
+ * A long description cut into runs of lines, each of which the browser lays out only when it
+ * is scrolled near. A run never ends on an empty line: a line break that ends a block draws
+ * nothing, one that starts a block draws the empty line.
+ */
+export function descriptionRuns(text: string, linesPerRun = 40): string[] {
+  const lines = text.split("\n");
+  if (lines.length <= linesPerRun) return [text];
+  const runs: string[] = [];
+  let run: string[] = [];
+  for (const line of lines) {
+    run.push(line);
+    if (run.length >= linesPerRun && line !== "") {
+      runs.push(run.join("\n"));
+      run = [];
+    }
+  }
+  if (run.length) runs.push(run.join("\n"));
+  return runs;
+}

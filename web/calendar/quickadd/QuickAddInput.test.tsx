@@ -239,7 +239,7 @@ describe("Enter", () => {
     type("Retro mar 6 4pm");
     press("Enter");
     press("Enter");
-    await until(() => svc !== null && queryClient.isMutating() === 0, "the failed create", 10_000);
+    await until(() => svc !== null && queryClient.isMutating() === 0, "the failed create");
     await settle();
     expect(input()!.value).toBe("Retro mar 6 4pm");
     expect(await eventsTitled("Retro")).toEqual([]);
@@ -322,6 +322,49 @@ describe("Shift+Enter and Escape", () => {
     expect(press("Escape")).toBe(defaultAllowed);
     expect(input()!.value).toBe(after);
     expect(onDone).toHaveBeenCalledTimes(doneCalls);
+  });
+});
+
+describe("keys the hud answers itself", () => {
+  function dispatch(type: "keydown" | "keyup", key: string, init: KeyboardEventInit = {}): boolean {
+    let allowed = true;
+    act(() => {
+      allowed = input()!.dispatchEvent(new KeyboardEvent(type, { key, bubbles: true, cancelable: true, ...init }));
+    });
+    return allowed;
+  }
+
+  // [variant, type, key, whether the default action stays allowed]
+  it.each([
+    ["hud", "keydown", "Control", false],
+    ["hud", "keydown", "Shift", false],
+    ["hud", "keydown", "Alt", false],
+    ["hud", "keydown", "Meta", false],
+    ["hud", "keydown", "a", true],
+    ["hud", "keydown", "Backspace", true],
+    ["hud", "keydown", "ArrowLeft", true],
+    ["hud", "keyup", "Control", false],
+    ["hud", "keyup", "Enter", false],
+    ["hud", "keyup", "Escape", false],
+    ["hud", "keyup", "a", false],
+    ["rail", "keydown", "Control", true],
+    ["rail", "keyup", "Escape", true],
+  ] as const)("in the %s, %s of %s leaves the default allowed: %s", async (variant, kind, key, allowed) => {
+    await mount({ variant, onDone: vi.fn() });
+    expect(dispatch(kind, key)).toBe(allowed);
+  });
+
+  it("a modifier's press in the hud neither clears the text nor reports done", async () => {
+    const onDone = vi.fn();
+    await mount({ variant: "hud", onDone });
+    type("Dentist thu 9:30");
+    dispatch("keydown", "Control", { ctrlKey: true });
+    dispatch("keyup", "Control");
+    expect(input()!.value).toBe("Dentist thu 9:30");
+    expect(onDone).not.toHaveBeenCalled();
+    // Escape still acts after it.
+    expect(press("Escape")).toBe(false);
+    expect(input()!.value).toBe("");
   });
 });
 

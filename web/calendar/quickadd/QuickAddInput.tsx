@@ -86,6 +86,20 @@ function useReferenceTime(): [number, () => void] {
   return [nowMs, retake];
 }
 
+/**
+ * The hud's window is often hidden while the engine still waits for the page's answer to a key:
+ * the Ctrl of Ctrl+Space, or the release of Enter or Escape. A key the page leaves unanswered is
+ * handed back to the toolkit; landing on the hidden window, that hand-back is lost, and the engine
+ * then gives the next key pressed in the window (after it is shown again) to the toolkit instead
+ * of the page, so Escape or the first letter typed does nothing. A modifier's press and any release
+ * do nothing in this input, so the hud answers them itself and nothing is handed back.
+ */
+const modifierKeys = new Set(["Control", "Shift", "Alt", "AltGraph", "Meta", "Super", "Hyper", "OS", "CapsLock"]);
+
+function claimKey(event: KeyboardEvent<HTMLInputElement>) {
+  event.preventDefault();
+}
+
 /** One line of text that becomes an event on Enter, with a live preview of what it reads. */
 export function QuickAddInput({ shell, variant = "rail", onDone }: QuickAddInputProps) {
   const hud = variant === "hud";
@@ -157,6 +171,10 @@ export function QuickAddInput({ shell, variant = "rail", onDone }: QuickAddInput
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (hud && modifierKeys.has(event.key)) {
+      event.preventDefault();
+      return;
+    }
     if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
       // The hud's window shows neither the composer nor the calendar, so there the text stays.
@@ -198,6 +216,7 @@ export function QuickAddInput({ shell, variant = "rail", onDone }: QuickAddInput
           value={text}
           onChange={(event) => change(event.target.value)}
           onKeyDown={onKeyDown}
+          onKeyUp={hud ? claimKey : undefined}
           className={classNames(
             "min-w-0 flex-1 bg-transparent text-fg outline-none placeholder:text-fg-muted",
             hud ? "text-lg" : "text-sm",

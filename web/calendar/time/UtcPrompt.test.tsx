@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { createTRPCOptionsProxy } from "@trpc/tanstack-react-query";
 import { createApiClient, type ApiClient, type AppRouter } from "../../data/api/client";
 import { TRPCProvider } from "../../data/api/binding";
-import { startStandInProcess, type StandInProcess } from "../../data/api/testing/standIn";
+import { startStandInForPage, type StandInProcess } from "../../data/api/testing/standIn";
 import type { Me, User } from "@pellory/contract";
 import { toastQueue } from "../../design/toast/toast";
 import { useAdoptBrowserZone } from "./profile";
@@ -23,9 +23,7 @@ let host: HTMLElement;
 const originalTz = process.env.TZ;
 
 beforeAll(async () => {
-  svc = await startStandInProcess();
-  // The page runs on the stand-in's own origin, so its requests are same-origin.
-  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${svc.url}/`);
+  svc = await startStandInForPage();
 }, 60_000);
 afterAll(async () => {
   await svc?.stop();

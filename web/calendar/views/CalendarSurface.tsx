@@ -49,6 +49,7 @@ export interface CalendarSurfaceProps {
 }
 
 const CLOCK_MS = 30_000;
+const noLanes: readonly Lane[] = [];
 
 function useClock(pinned: number | undefined): number {
   const [now, setNow] = useState(() => pinned ?? Date.now());
@@ -235,6 +236,7 @@ export function CalendarSurface(props: CalendarSurfaceProps) {
         weekStartsOn={weekStartsOn}
         overlap={overlap}
         slotMinutes={slotMinutes}
+        {...(view === "lanes" ? { lanes: props.lanes ?? noLanes } : {})}
         {...(label ? { label } : {})}
         {...(onRangeChange ? { onRangeChange } : {})}
       />

@@ -10,10 +10,13 @@ import { rangeTitle } from "../time/views";
 import { toAxisMinute, type TimeAxis } from "./axis";
 import { useGrid, useGridClock } from "./context";
 import { ScrollPager } from "./scrollPager";
+import "./panes.css";
 import { EventItem } from "./EventItem";
 import { DragGhostElement, SlotCursor } from "../interaction/GridParts";
 import { useTimeGridInteraction } from "../interaction/useTimeGridInteraction";
 import type { GridEvent } from "./gridEvent";
+import type { Lane } from "./gridEdits";
+import { LaneHeader } from "./lanes/LaneHeader";
 import { allDayRowHeight, allDayRowsShown, hiddenAllDayCounts, PaneCache, type AllDayChip, type PaneModel } from "./timeGridModel";
 import {
   compactRange, dayNumber, hourLabel, longDay, nowTime, secondaryLabel, shortWeekday, zoneShortName, plural,
@@ -28,10 +31,17 @@ export interface TimeGridProps {
   slotMinutes: number;
   label?: string;
   onRangeChange?: (range: DateRange) => void;
+  /** The lanes view: a column per shown date and lane. */
+  lanes?: readonly Lane[];
 }
 
 const HEADER_HEIGHT = 48;
 const ROW = 26;
+
+/** A column's accessible name: the long day, after the lane's label in the lanes view. */
+function columnLabel(col: PaneModel["columns"][number], locale: string): string {
+  return col.lane ? `${col.lane.label}, ${longDay(col.date, locale)}` : longDay(col.date, locale);
+}
 
 function isWeekend(date: string): boolean {
   const d = new Date(`${date}T12:00:00Z`).getUTCDay();
@@ -58,7 +68,7 @@ function clocksBadge(lengthMinutes: number): string | null {
   return lengthMinutes < 1440 ? `Clocks +${text}h` : `Clocks \u2212${text}h`;
 }
 
-export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinutes, label, onRangeChange }: TimeGridProps) {
+export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinutes, label, onRangeChange, lanes }: TimeGridProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const cacheRef = useRef<PaneCache | null>(null);
@@ -72,16 +82,17 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
   const panes = useMemo(() => {
     const cache = cacheRef.current as PaneCache;
     const ranges = [stepRange(view, range, -1, weekStartsOn), range, stepRange(view, range, 1, weekStartsOn)];
-    const built = ranges.map((r) => cache.pane(events, r, options));
+    const built = ranges.map((r) => cache.pane(events, r, options, lanes));
     cache.sweep();
     return built;
-  }, [events, range, view, weekStartsOn, options]);
+  }, [events, range, view, weekStartsOn, options, lanes]);
 
   // The newest item of each id: cached pane layouts may hold an older object of an unchanged event.
   const items = useMemo(() => new Map(events.map((e) => [e.id, e])), [events]);
   const rowCount = Math.max(...panes.map((p) => p.allDay.rowCount));
   const allDayHeight = allDayRowHeight(rowCount, expanded);
-  const stickyHeight = HEADER_HEIGHT + allDayHeight;
+  const headerHeight = lanes ? (grid.density === "touch" ? 64 : 56) : HEADER_HEIGHT;
+  const stickyHeight = headerHeight + allDayHeight;
 
   const scroller = useRef<HTMLDivElement>(null);
   // Paging by horizontal scroll; the newest panes and handler are read when a gesture settles.
@@ -110,6 +121,7 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     const w = pager.position.width;
     if (!el || w <= 0) return;
     el.scrollLeft = w;
+    el.removeAttribute("data-off-centre");
     pager.centred(w);
   }, [pager]);
   useLayoutEffect(() => centre(), [centre, range.start, range.days]);
@@ -155,8 +167,13 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
 
   const onScroll = useCallback(() => {
     const el = scroller.current;
-    if (!el || !latest.current.onRangeChange) return;
-    pager.scrolled(el.scrollLeft, el.clientWidth);
+    if (!el) return;
+    // A scroller left between panes (no paging, or a scroll that is still settling) shows a neighbour.
+    const left = el.scrollLeft;
+    const width = el.clientWidth;
+    el.toggleAttribute("data-off-centre", Math.abs(left - width) >= 1);
+    if (!latest.current.onRangeChange) return;
+    pager.scrolled(left, width);
   }, [pager]);
   const onInput = useCallback(() => pager.input(), [pager]);
   useEffect(() => () => pager.cancel(), [pager]);
@@ -166,7 +183,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
     shownRows: allDayRowsShown(rowCount, expanded).shown, slotMinutes, onRangeChange,
   });
 
-  const gridLabel = label ?? rangeTitle(range, grid.locale);
+  const title = (r: DateRange) => `${lanes ? "Household lanes, " : ""}${rangeTitle(r, grid.locale)}`;
+  const gridLabel = label ?? title(range);
   const gutterWidth = grid.secondaryTimeZone ? "calc(var(--gutter-width) + 44px)" : "var(--gutter-width)";
 
   return (
@@ -189,7 +207,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
           pane={pane}
           items={items}
           position={i === 1 ? "current" : i === 0 ? "previous" : "next"}
-          label={i === 1 ? gridLabel : rangeTitle(pane.range, grid.locale)}
+          label={i === 1 ? gridLabel : title(pane.range)}
+          headerHeight={headerHeight}
           allDayHeight={allDayHeight}
           rowCount={rowCount}
           expanded={expanded}
@@ -213,9 +232,10 @@ interface PaneProps {
   onToggle: () => void;
   onExpand: () => void;
   slotMinutes: number;
+  headerHeight: number;
 }
 
-function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand, slotMinutes }: PaneProps) {
+function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, onToggle, onExpand, slotMinutes, headerHeight }: PaneProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const inactive = position !== "current";
@@ -234,13 +254,10 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       inert={inactive || undefined}
       data-pane={position}
       data-range-start={pane.range.start}
-      className={classNames(
-        "pane relative flex w-full shrink-0 grow-0 basis-full self-start snap-start snap-always flex-col",
-        inactive && "[content-visibility:auto] [contain-intrinsic-size:auto_100vw_auto_1600px]",
-      )}
+      className="pane relative flex w-full shrink-0 grow-0 basis-full self-start snap-start snap-always flex-col"
     >
       <div className="sticky top-0 z-(--z-sticky) shrink-0 bg-surface-0">
-        <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: HEADER_HEIGHT }}>
+        <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: headerHeight }}>
           <div className="flex flex-col items-end justify-end pr-2 pb-1 text-2xs text-fg-subtle">
             <span>{zoneName}</span>
             {secondName ? <span>{secondName}</span> : null}
@@ -256,11 +273,15 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
                 data-column-header
                 className="flex flex-col items-center justify-center gap-0.5 border-l border-grid-line"
               >
-                <span className="sr-only">{longDay(col.date, grid.locale)}</span>
-                <span aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
+                <span className="sr-only">{columnLabel(col, grid.locale)}</span>
+                {col.lane ? (
+                  <LaneHeader lane={col.lane} date={col.date} newDay={pane.columns[col.index - 1]?.date !== col.date}
+                    manyDates={pane.range.days > 1} isToday={isToday} locale={grid.locale} />
+                ) : null}
+                <span hidden={col.lane !== undefined} aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
                   {shortWeekday(col.date, grid.locale).toUpperCase()}
                 </span>
-                <span className="flex items-center gap-1">
+                <span hidden={col.lane !== undefined} className="flex items-center gap-1">
                   <span
                     aria-hidden
                     className={classNames(
@@ -526,7 +547,7 @@ function Column({ pane, index, items, drawEvents, interactive }: {
   return (
     <div
       role="group"
-      aria-label={`${longDay(col.date, grid.locale)}${outside}`}
+      aria-label={`${columnLabel(col, grid.locale)}${outside}`}
       data-date={col.date}
       data-column={index}
       className={classNames(

@@ -116,4 +116,19 @@ describe("paging by horizontal scroll", () => {
     clock.advance(1000);
     expect(pages).toEqual([]);
   });
+
+  test("a scroll before the grid has measured itself is no movement, however long the page stays busy", () => {
+    const fresh = new ScrollPager((d) => pages.push(d), () => (recentres += 1), { clock, onActive: (a) => states.push(a) });
+    // The mount's first vertical scroll, at the left edge, with the centring still to come.
+    fresh.scrolled(0, W);
+    clock.advance(1000);
+    expect(pages).toEqual([]);
+    expect(states).toEqual([]);
+    fresh.measured(0, W);
+    fresh.centred(W);
+    fresh.input();
+    fresh.scrolled(200, W);
+    clock.advance(150);
+    expect(pages).toEqual([-1]);
+  });
 });

@@ -34,6 +34,9 @@ export class ScrollPager {
   private pagedThisGesture = false;
   private left = 0;
   private width = 0;
+  // Until the grid has measured or centred itself, a scroll (its own first vertical scroll, at the
+  // mount's left edge) tells nothing about the user: on a busy page it would settle as paging back.
+  private placed = false;
 
   /**
    * `page` moves one period (−1 or +1); `recentre` scrolls back to the middle pane without paging
@@ -60,6 +63,7 @@ export class ScrollPager {
   scrolled(left: number, width: number): void {
     this.left = left;
     this.width = width;
+    if (!this.placed) return;
     // The middle pane, where paging and centring leave the scroller, is no movement of the user's.
     if (Math.abs(left - width) < 1) {
       this.clear("settle");
@@ -78,12 +82,14 @@ export class ScrollPager {
   measured(left: number, width: number): void {
     this.left = left;
     this.width = width;
+    this.placed = width > 0;
   }
 
   /** Centring by the grid: the scroller is at the middle pane. */
   centred(width: number): void {
     this.left = width;
     this.width = width;
+    this.placed = width > 0;
   }
 
   /** Stops the timers (the grid is going away). */

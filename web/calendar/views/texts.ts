@@ -34,28 +34,57 @@ function memo<R>(limit = 20_000): (key: string, make: () => R) => R {
 const wallMemo = memo<{ date: string; hour: number; minute: number }>();
 const textMemo = memo<string>();
 
-/** The wall clock of an instant in a zone (one cached formatter per zone; Temporal is too slow per block). */
+/** The wall clock of an instant in a zone. */
 export function zonedWall(instantMs: number, zone: string): { date: string; hour: number; minute: number } {
   return wallMemo(`${zone}|${instantMs}`, () => readWall(instantMs, zone));
 }
 
-function readWall(instantMs: number, zone: string): { date: string; hour: number; minute: number } {
+function formatterFor(zone: string): Intl.DateTimeFormat {
   let f = wallFormats.get(zone);
   if (!f) {
     f = new Intl.DateTimeFormat("en-US", {
-      timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", hourCycle: "h23",
+      timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", second: "2-digit", hourCycle: "h23",
     });
     wallFormats.set(zone, f);
   }
-  let y = "", mo = "", d = "", h = 0, mi = 0;
-  for (const p of f.formatToParts(instantMs)) {
-    if (p.type === "year") y = p.value;
-    else if (p.type === "month") mo = p.value;
-    else if (p.type === "day") d = p.value;
+  return f;
+}
+
+/** The zone's offset from UTC at an instant, in milliseconds (to the second). */
+function offsetAt(instantMs: number, zone: string): number {
+  let y = 0, mo = 1, d = 1, h = 0, mi = 0, sec = 0;
+  for (const p of formatterFor(zone).formatToParts(instantMs)) {
+    if (p.type === "year") y = Number(p.value);
+    else if (p.type === "month") mo = Number(p.value);
+    else if (p.type === "day") d = Number(p.value);
     else if (p.type === "hour") h = Number(p.value) % 24;
     else if (p.type === "minute") mi = Number(p.value);
+    else if (p.type === "second") sec = Number(p.value);
   }
-  return { date: `${y.padStart(4, "0")}-${mo}-${d}`, hour: h, minute: mi };
+  const wall = Date.UTC(y, mo - 1, d, h, mi, sec);
+  // Date.UTC reads years 0–99 as 1900–1999.
+  const exact = y < 100 ? new Date(wall).setUTCFullYear(y) : wall;
+  return exact - Math.floor(instantMs / 1000) * 1000;
+}
+
+const DAY_MS = 86_400_000;
+const dayOffsets = memo<number | null>();
+
+/**
+ * One formatting per zone and UTC day instead of one per instant (Intl is the slowest part of
+ * drawing a week's new blocks): a day whose first and last second share an offset has no change
+ * of offset in it; a day with one formats its instants one by one.
+ */
+function readWall(instantMs: number, zone: string): { date: string; hour: number; minute: number } {
+  const dayStart = Math.floor(instantMs / DAY_MS) * DAY_MS;
+  const offset = dayOffsets(`${zone}|${dayStart}`, () => {
+    const first = offsetAt(dayStart, zone);
+    return offsetAt(dayStart + DAY_MS - 1000, zone) === first ? first : null;
+  });
+  const wall = new Date(Math.floor(instantMs / 1000) * 1000 + (offset ?? offsetAt(instantMs, zone)));
+  const y = wall.getUTCFullYear();
+  const date = `${String(y).padStart(4, "0")}-${String(wall.getUTCMonth() + 1).padStart(2, "0")}-${String(wall.getUTCDate()).padStart(2, "0")}`;
+  return { date, hour: wall.getUTCHours(), minute: wall.getUTCMinutes() };
 }
 
 function wallOf(instantMs: number, zone: string): { hour: number; minute: number } {

@@ -3,16 +3,22 @@
 import { layoutWeek } from "../layout/week";
 import { layoutOptionsKey, normalizeLayoutOptions } from "../layout/options";
 import { datesOf } from "../layout/ranges";
+import { addDays } from "../layout/dates";
+import { dayBounds } from "../layout/days";
 import type { DateRange, DayLayout, LayoutOptions } from "../layout/types";
 import { buildTimeAxis, type TimeAxis } from "./axis";
 import { detailFingerprint, eventsFingerprint } from "./fingerprint";
 import type { GridEvent } from "./gridEvent";
+import type { Lane } from "./gridEdits";
+import { buildLanePane } from "./lanes/laneModel";
 
 export interface GridColumn {
   index: number;
   date: string;
   dayIndex: number;
   key: string;
+  /** The lanes view's lane of the column. */
+  lane?: Lane;
 }
 
 export interface AllDayChip {
@@ -33,18 +39,22 @@ export interface PaneModel {
   axis: TimeAxis;
 }
 
-function dayMs(date: string): number {
-  return Date.parse(`${date}T00:00:00Z`);
-}
-
-/** Events that may touch a range (a day of slack on each side for zone offsets). */
-export function eventsNear(events: readonly GridEvent[], range: DateRange): GridEvent[] {
-  const from = dayMs(range.start) - 86_400_000 * 1.5;
-  const to = dayMs(range.start) + (range.days + 1.5) * 86_400_000;
+/**
+ * The events that touch a pane's local days. Exact bounds rather than a margin: an event of the
+ * week beyond a neighbour must not change the neighbour's content key when that week loads,
+ * or every press would lay out and draw the arriving current pane again.
+ */
+export function eventsNear(events: readonly GridEvent[], range: DateRange, timeZone: string): GridEvent[] {
+  const dates = datesOf(range);
+  const firstDate = dates[0] ?? range.start;
+  const afterDate = addDays(firstDate, dates.length);
+  const from = dayBounds(firstDate, timeZone).startEpochMs;
+  const to = dayBounds(dates[dates.length - 1] ?? firstDate, timeZone).endEpochMs;
   return events.filter((e) => {
-    const s = e.allDay ? dayMs(e.start) : Date.parse(e.start);
-    const t = e.allDay ? dayMs(e.end) : Date.parse(e.end);
-    return s < to && t > from;
+    if (e.allDay) return e.start < afterDate && (e.end > firstDate || e.start >= firstDate);
+    const s = Date.parse(e.start);
+    // Zero-length events count where they start.
+    return s < to && Math.max(s, Date.parse(e.end)) >= from;
   });
 }
 
@@ -76,14 +86,15 @@ export class PaneCache {
   private entries = new Map<string, { content: string; model: PaneModel }>();
   private used = new Set<string>();
 
-  pane(events: readonly GridEvent[], range: DateRange, options: LayoutOptions): PaneModel {
+  pane(events: readonly GridEvent[], range: DateRange, options: LayoutOptions, lanes?: readonly Lane[]): PaneModel {
     const identity = `${options.timeZone}|${range.start}|${range.days}`;
-    const near = eventsNear(events, range);
-    const content = `${eventsFingerprint(near)}|${detailFingerprint(near)}|${layoutOptionsKey(normalizeLayoutOptions(options))}`;
+    const near = eventsNear(events, range, options.timeZone);
+    const laneKey = lanes ? JSON.stringify(lanes) : "";
+    const content = `${eventsFingerprint(near)}|${detailFingerprint(near)}|${layoutOptionsKey(normalizeLayoutOptions(options))}|${laneKey}`;
     this.used.add(identity);
     const hit = this.entries.get(identity);
     if (hit && hit.content === content) return hit.model;
-    const model = buildPane(near, range, options);
+    const model = lanes ? buildLanePane(near, range, options, lanes) : buildPane(near, range, options);
     this.entries.set(identity, { content, model });
     return model;
   }

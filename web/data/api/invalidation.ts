@@ -43,3 +43,21 @@ export async function invalidateAfterProposal(queryClient: QueryClient, ownerId:
 export async function invalidateAfterDecideMany(queryClient: QueryClient) {
   await invalidateAfterProposal(queryClient, null);
 }
+
+/** After a connection's state changes (pause, resume, a finished connect). */
+export async function invalidateConnections(queryClient: QueryClient) {
+  await stale(queryClient, "connections", "calendars");
+}
+
+/** A disconnect also removes the account's events, and its calendars from every set. */
+export async function invalidateAfterDisconnect(queryClient: QueryClient) {
+  await Promise.all([stale(queryClient, "connections", "calendars", "sets", "events.get"), slices(queryClient)]);
+}
+
+export async function invalidateCalendars(queryClient: QueryClient) {
+  await stale(queryClient, "calendars");
+}
+
+export async function invalidateSets(queryClient: QueryClient) {
+  await stale(queryClient, "sets");
+}

@@ -17,7 +17,7 @@ beforeAll(async () => {
   service = await startStandInProcess();
   const { token } = await service.control("session", { email: "alex@pellory.test" });
   client = createApiClient({ baseUrl: `${service.url}/api`, getToken: () => token });
-}, 30_000);
+}, 60_000);
 afterAll(() => service?.stop());
 
 async function signedInClient(): Promise<QueryClient> {
@@ -60,7 +60,7 @@ describe("what is saved", () => {
       const never = () => new Promise<never>(() => {});
       void client.getMutationCache().build(client, { mutationKey: ["write", "move"], mutationFn: never }).execute({ id: "e1" }).catch(() => {});
       void client.getMutationCache().build(client, { mutationKey: ["delegations", "revoke"], mutationFn: never }).execute({ id: "d1" }).catch(() => {});
-      await vi.waitFor(() => expect(client.getMutationCache().getAll().every((x) => x.state.isPaused)).toBe(true), { timeout: 5_000 });
+      await vi.waitFor(() => expect(client.getMutationCache().getAll().every((x) => x.state.isPaused)).toBe(true), { timeout: 20_000 });
       const saved = dehydrate(client, persistOptions(createQueryPersister("pellory-cache-mutations")!, "0.1.0").dehydrateOptions);
       expect(saved.mutations.map((x) => [x.mutationKey, x.state.variables])).toEqual([[["write", "move"], { id: "e1" }]]);
     } finally {

@@ -6,7 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { createApiClient, type ApiClient } from "../api/client";
 import { TRPCProvider } from "../api/binding";
 import { weekEventsKey } from "../api/keys";
-import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
+import { startStandInForPage, type StandInProcess } from "../api/testing/standIn";
 import { uuidv7, type EventView } from "@pellory/contract";
 import {
   useCreateEvent, useDeleteEvent, useMoveEvent, useResizeEvent, useUndoMutation, useUpdateEvent,
@@ -108,8 +108,7 @@ describe("loading against the service", () => {
   let urls: string[];
 
   beforeAll(async () => {
-    svc = await startStandInProcess();
-    (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${svc.url}/`);
+    svc = await startStandInForPage();
   }, 60_000);
   afterAll(async () => { await svc?.stop(); });
   beforeEach(async () => {

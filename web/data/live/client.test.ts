@@ -107,6 +107,21 @@ describe("LiveUpdatesClient against the stand-in's broker", () => {
     expect(m.client.status()).toBe("connected");
   });
 
+  it("opens the connection with the parameters the broker expects, its timers on the page's own clock", async () => {
+    const seen: Parameters<typeof mqtt.connect>[1][] = [];
+    const m = make({ connect: (url, opts) => { seen.push(opts); return mqtt.connect(url, { ...opts, ca: broker.ca }); } });
+    m.client.start();
+    await until(() => m.client.status() === "connected", "connected");
+    expect(seen).toHaveLength(1);
+    expect(seen[0]).toMatchObject({
+      protocolVersion: 5, username: "", reconnectPeriod: 0, connectTimeout: 10_000, keepalive: 60, clean: true,
+      // No worker timers: a blob: worker is refused by the shell's policy.
+      timerVariant: "native",
+    });
+    expect(seen[0]!.clientId).toMatch(new RegExp(`^pellory_${alex.id}_[0-9a-z]+$`));
+    expect(typeof seen[0]!.password).toBe("string");
+  });
+
   it("reconnects after a dropped connection and marks everything stale once", async () => {
     const m = make();
     m.client.start();
@@ -166,7 +181,7 @@ describe("LiveUpdatesClient against the stand-in's broker", () => {
     expect(m.pollers).toHaveLength(1);
 
     await svc.control("live/accepting", { accepting: true });
-    await until(() => m.client.status() === "connected", "connected again", 8_000);
+    await until(() => m.client.status() === "connected", "connected again");
     expect(m.pollers[0]!.stopped).toBe(1);
     expect(m.resyncs).toBe(1);
     expect(m.statuses.slice(-2)).toEqual(["polling", "connected"]);

@@ -142,6 +142,9 @@ export class LiveUpdatesClient {
       keepalive: 60,
       clean: true,
       manualConnect: true,
+      // MQTT.js would otherwise run its keepalive timer in a worker made from a blob: address,
+      // which the shell's content-security policy refuses: the client would never subscribe.
+      timerVariant: "native",
     });
     this.current = connection;
     const isCurrent = () => this.current === connection && !this.stopped;

@@ -1,2 +1,3 @@
 export { ReplaceAddress } from "./ReplaceAddress";
 export { useStillOnScreen } from "./useStillOnScreen";
+export { settingsSections, settingsSectionLabels, isSettingsSection, type SettingsSection } from "./settingsSections";

@@ -1,4 +1,6 @@
 import { createContext, useContext, type ReactNode } from "react";
+import type { EventView } from "@pellory/contract";
+import type { ShortcutBinding } from "../../design/shortcuts";
 import type { AppServices } from "./createServices";
 
 const ServicesContext = createContext<AppServices | null>(null);
@@ -21,11 +23,13 @@ export function useConfig() {
 export interface ShellSlots {
   principalSwitcher?: ReactNode;
   inbox?: ReactNode;
-  eventPanelFooter?: ReactNode;
+  /** Rendered under an open event's details, for that event. */
+  eventPanelFooter?: (event: EventView) => ReactNode;
   railPeople?: ReactNode;
   overlays?: ReactNode;
   paletteGroup?: ReactNode;
-  shortcuts?: ReactNode;
+  /** Keys of subsystem screens: tried after the shell's own, and listed with their labels in the shortcuts settings. */
+  shortcuts?: readonly ShortcutBinding[];
 }
 
 const emptySlots: ShellSlots = Object.freeze({});

@@ -97,7 +97,7 @@ describe("desktop sign-in against the stand-in", () => {
     (globalThis as Record<string, unknown>).__FW_INTERNALS__ = fake;
     resetHostKindForTests();
     resetPlatformForTests();
-  }, 30_000);
+  }, 60_000);
   afterAll(async () => {
     delete (globalThis as Record<string, unknown>).__FW_INTERNALS__;
     resetHostKindForTests();

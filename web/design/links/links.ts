@@ -101,13 +101,21 @@ const skipped = new Set(["SCRIPT", "STYLE", "HEAD"]);
 export function htmlToText(text: string): string {
   if (!knownTag.test(text) || typeof DOMParser === "undefined") return text;
   const body = new DOMParser().parseFromString(text, "text/html").body;
-  let out = "";
+  // Pieces joined once at the end: asking a string grown by += for its last character
+  // flattens it each time, which made long descriptions quadratic.
+  const out: string[] = [];
+  let atLineStart = true;
+  const push = (piece: string) => {
+    if (piece === "") return;
+    out.push(piece);
+    atLineStart = piece.endsWith("\n");
+  };
   const newline = () => {
-    if (out !== "" && !out.endsWith("\n")) out += "\n";
+    if (!atLineStart) push("\n");
   };
   const walk = (node: Node) => {
     if (node.nodeType === 3) {
-      out += (node.nodeValue ?? "").replace(/\s+/g, " ");
+      push((node.nodeValue ?? "").replace(/\s+/g, " "));
       return;
     }
     if (node.nodeType !== 1) return;
@@ -115,25 +123,26 @@ export function htmlToText(text: string): string {
     const tag = element.tagName.toUpperCase();
     if (skipped.has(tag)) return;
     if (tag === "BR") {
-      out += "\n";
+      push("\n");
       return;
     }
     const block = blocks.has(tag);
     if (block) newline();
-    if (tag === "LI") out += "• ";
+    if (tag === "LI") push("• ");
     for (const child of element.childNodes) walk(child);
     if (tag === "A") {
       const href = (element.getAttribute("href") ?? "").trim();
       if (/^(https?:|mailto:)/i.test(href)) {
         const target = href.replace(/^mailto:/i, "");
         const inner = element.textContent ?? "";
-        if (!inner.includes(target)) out += inner.trim() === "" ? target : ` (${target})`;
+        if (!inner.includes(target)) push(inner.trim() === "" ? target : ` (${target})`);
       }
     }
     if (block) newline();
   };
   for (const child of body.childNodes) walk(child);
   return out
+    .join("")
     .split("\n")
     .map((line) => line.trim())
     .join("\n")

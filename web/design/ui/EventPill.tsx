@@ -14,6 +14,15 @@ export interface EventPillProps extends Omit<AriaButtonProps, "children" | "styl
 /** Blocks shorter than this are one row with the time at the right. */
 const compactBelowMinutes = 45;
 
+/**
+ * A chip's time shows only when the chip is at least 9rem wide. Percentages of a flex item's width
+ * and padding are of the row, so the label collapses to nothing below that width without making
+ * every chip a size container (container queries make the engine lay out each pill on its own,
+ * which is most of the time a busy week takes to appear).
+ */
+const chipTimeFits =
+  "max-w-[max(0px,calc((100%_-_9rem)_*_10000_+_1px))] pl-[min(0.25rem,max(0px,calc((100%_-_9rem)_*_10000_+_1px)))]";
+
 // Each pill paints through four local variables so the status rules below can
 // dim or swap them without knowing where the colours came from.
 function colourVariables(busy: boolean, personHue: PaletteHue | undefined, personFill: 1 | 2 | 3): string {
@@ -108,7 +117,7 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
       <span className="flex w-full min-w-0 items-center gap-1">
         {icons}
         {titleNode}{" "}
-        {timeLabel ? <span className="ml-auto shrink-0 pl-1 text-(--pill-fg-muted) tabular @max-[9rem]:hidden">{timeLabel}</span> : null}
+        {timeLabel ? <span className={classNames("ml-auto shrink-0 overflow-hidden whitespace-nowrap text-(--pill-fg-muted) tabular", chipTimeFits)}>{timeLabel}</span> : null}
       </span>
     );
   } else if (compact) {
@@ -156,7 +165,9 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
       "data-selected": isSelected || undefined,
     },
     className: classNames(
-      "@container relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
+      "relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
+      // Only a proposal's full block asks its own width (for the proposer's name).
+      layout === "block" && !compact && status === "proposed" && proposedBy && "@container",
       colourVariables(busy, personHue, personFill),
       mutedText,
       statusLook(status, Boolean(personHue)),

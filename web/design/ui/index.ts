@@ -28,3 +28,4 @@ export { NotesField, type NotesFieldProps } from "./fields/NotesField";
 export { GuestsField, type GuestsFieldProps } from "./fields/GuestsField";
 export { addGuests } from "./fields/guests";
 export { WeekStartContext } from "./fields/weekStart";
+export { ProviderBadge, providerMark, type ProviderBadgeProps } from "./ProviderBadge";

@@ -2,7 +2,21 @@ import { expect, type Page } from "@playwright/test";
 
 // The stand-in as the browser tests reach it: its test control, reads as a seeded user, and the
 // week of the seed's today (Wednesday, March 4, 2026, Chicago) opened signed in.
-export const service = process.env.PELLORY_E2E_SERVICE ?? "http://127.0.0.1:8787";
+//
+// Each parallel worker has a stand-in (and a live broker) of its own. The browser still asks the
+// API origin the app is built with, mapped onto the worker's ports (see test.ts), so pages,
+// cookies and addresses are as in production; Node-side calls go to the worker's ports directly.
+
+/** The API origin the app is built with: what pages navigate to and addresses are checked against. */
+export const apiOrigin = (process.env.PELLORY_API_BASE_URL ?? "http://127.0.0.1:8787").replace(/\/+$/, "");
+
+/** The loopback ports of the stand-in and broker of the parallel worker `index` (this one by default). */
+export function workerPorts(index = Number(process.env.TEST_PARALLEL_INDEX ?? 0)): { service: number; broker: number } {
+  return { service: 8800 + 2 * index, broker: 8801 + 2 * index };
+}
+
+/** This worker's stand-in, for requests made from the test itself (test control, reads, writes). */
+export const service = `http://127.0.0.1:${workerPorts().service}`;
 export const today = "2026-03-04";
 
 export async function control(path: string, body?: unknown): Promise<any> {
@@ -33,6 +47,6 @@ export async function openWeek(page: Page, theme: "light" | "dark") {
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${service}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
 }

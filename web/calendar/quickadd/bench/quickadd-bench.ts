@@ -2,15 +2,10 @@
 // of the same text, in Debian's Chromium. Each line is typed key by key; a key's time runs from
 // the keydown event's time stamp to the preview being laid out after the input event. Run from web/:
 //   npx tsx calendar/quickadd/bench/quickadd-bench.ts [--rounds N]
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { build, preview } from "vite";
-import react from "@vitejs/plugin-react";
-import tailwindcss from "@tailwindcss/vite";
+import { percentile, serveBenchPage } from "../../../e2e/support/benchPage";
 
 const roundsArg = process.argv.indexOf("--rounds");
 const ROUNDS = roundsArg > 0 ? Number(process.argv[roundsArg + 1]) : 5;
-const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
 const outDir = "/tmp/pellory-quickadd-bench";
 
 const lines = [
@@ -24,26 +19,10 @@ const lines = [
   "Flight to Denver mar 14 6:45am family",
 ];
 
-function percentile(values: number[], p: number): number {
-  const s = [...values].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] ?? NaN;
-}
-
 const ms = (v: number) => `${v.toFixed(3)} ms`;
 
 async function main() {
-  await build({
-    root: webRoot,
-    configFile: false,
-    logLevel: "warn",
-    plugins: [react(), tailwindcss()],
-    build: { outDir, emptyOutDir: true, target: "es2022", chunkSizeWarningLimit: 4096,
-      rolldownOptions: { input: { bench: fileURLToPath(new URL("./index.html", import.meta.url)) } } },
-  });
-  const server = await preview({ root: webRoot, configFile: false, logLevel: "warn", build: { outDir }, preview: { host: "127.0.0.1", port: 0 } });
-  const address = server.resolvedUrls?.local[0];
-  if (!address) throw new Error("preview server has no address");
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--no-first-run"] });
+  const { address, browser, close } = await serveBenchPage(new URL("./index.html", import.meta.url), outDir);
   try {
     const page = await (await browser.newContext({ viewport: { width: 900, height: 200 }, timezoneId: "Europe/Berlin", locale: "en-US" })).newPage();
     await page.goto(new URL("calendar/quickadd/bench/index.html", address).href);
@@ -81,8 +60,7 @@ async function main() {
     }
     console.log(`  ratio of medians ${(percentile(parse.quickAdd, 50) / percentile(parse.chrono, 50)).toFixed(2)}x (goal: within 2x)`);
   } finally {
-    await browser.close();
-    await new Promise<void>((resolve) => server.httpServer.close(() => resolve()));
+    await close();
   }
 }
 

@@ -2,7 +2,7 @@
 // grid views and with the reference calendar library, and prints time to first render, the
 // page's main-thread CPU time (load, render, scroll) and scroll frame times (medians of
 // several page loads). Run from web/:
-//   npx tsx calendar/views/bench/grid-bench.ts [--runs N] [--view week|month] [--n 200|2000|5000] [--lib pellory|reference]
+//   npx tsx calendar/views/bench/grid-bench.ts [--runs N] [--view week|month] [--n 200|2000|5000] [--lib pellory|reference] [--no-build]
 import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 
 const runsArg = process.argv.indexOf("--runs");
@@ -33,7 +33,7 @@ function percentile(values: number[], p: number): number {
 }
 
 async function main() {
-  await buildBenchPage();
+  if (!process.argv.includes("--no-build")) await buildBenchPage();
   const server = await serveBenchPage();
   const { browser, context } = await openBenchBrowser();
   try {

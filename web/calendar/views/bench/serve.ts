@@ -11,7 +11,8 @@ const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
 const page = fileURLToPath(new URL("./index.html", import.meta.url));
 const pagingPage = fileURLToPath(new URL("./paging.html", import.meta.url));
 const dragPage = fileURLToPath(new URL("../../interaction/bench/drag.html", import.meta.url));
-const outDir = "/tmp/pellory-grid-bench";
+// PELLORY_BENCH_OUT keeps two builds apart (the code before and after a change, run one after the other).
+const outDir = process.env.PELLORY_BENCH_OUT ?? "/tmp/pellory-grid-bench";
 
 /** `minify: false` keeps function names readable in profiles. */
 export async function buildBenchPage({ minify = true }: { minify?: boolean } = {}): Promise<void> {

@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { Button as AriaButton, Input, Tag, TagGroup, TagList, Text, TextField } from "react-aria-components";
 import { classNames, focusRing, inputClasses, transitionLook } from "../classes";
@@ -16,9 +16,40 @@ export interface GuestsFieldProps {
   className?: string;
 }
 
-export function GuestsField({ value, onChange, error, note, isDisabled, className }: GuestsFieldProps) {
+function GuestChip({ id }: { id: string }) {
+  return (
+    <Tag
+      id={id}
+      textValue={id}
+      className={classNames(
+        "inline-flex h-6 items-center gap-1 rounded-pill-sm border border-border bg-surface-1 pl-2 pr-0.5 text-xs text-fg cursor-default",
+        "data-focused:bg-surface-hover",
+        focusRing,
+      )}
+    >
+      <span className="truncate">{id}</span>
+      <AriaButton
+        slot="remove"
+        aria-label={`Remove ${id}`}
+        className={classNames(
+          "flex size-5 items-center justify-center rounded-pill-sm text-fg-subtle data-hovered:bg-surface-active data-hovered:text-fg",
+          transitionLook,
+        )}
+      >
+        <X size={12} aria-hidden />
+      </AriaButton>
+    </Tag>
+  );
+}
+
+const chip = (item: { id: string }) => <GuestChip id={item.id} />;
+
+// Memoised, and the items kept while the list is the same, so that typing elsewhere in a form
+// neither draws every chip again nor makes the tag group rebuild its collection.
+export const GuestsField = memo(function GuestsField({ value, onChange, error, note, isDisabled, className }: GuestsFieldProps) {
   const [text, setText] = useState("");
   const [ownError, setOwnError] = useState<string | null>(null);
+  const items = useMemo(() => value.map((id) => ({ id })), [value]);
 
   const commit = () => {
     const result = addGuests(value, text);
@@ -69,33 +100,11 @@ export function GuestsField({ value, onChange, error, note, isDisabled, classNam
           onRemove={(keys) => onChange(value.filter((guest) => !keys.has(guest)))}
           className="mt-1"
         >
-          <TagList items={value.map((id) => ({ id }))} className="flex flex-wrap gap-1">
-            {(item) => (
-              <Tag
-                id={item.id}
-                textValue={item.id}
-                className={classNames(
-                  "inline-flex h-6 items-center gap-1 rounded-pill-sm border border-border bg-surface-1 pl-2 pr-0.5 text-xs text-fg cursor-default",
-                  "data-focused:bg-surface-hover",
-                  focusRing,
-                )}
-              >
-                <span className="truncate">{item.id}</span>
-                <AriaButton
-                  slot="remove"
-                  aria-label={`Remove ${item.id}`}
-                  className={classNames(
-                    "flex size-5 items-center justify-center rounded-pill-sm text-fg-subtle data-hovered:bg-surface-active data-hovered:text-fg",
-                    transitionLook,
-                  )}
-                >
-                  <X size={12} aria-hidden />
-                </AriaButton>
-              </Tag>
-            )}
+          <TagList items={items} className="flex flex-wrap gap-1">
+            {chip}
           </TagList>
         </TagGroup>
       ) : null}
     </div>
   );
-}
+});

@@ -1,0 +1,145 @@
+import { useDeferredValue, useEffect, useRef, useState } from "react";
+import { Search } from "lucide-react";
+import { useQuery } from "@tanstack/react-query";
+import { useSearch } from "@tanstack/react-router";
+import type { CalendarItem, EventView, Principal } from "@pellory/contract";
+import { useTRPC } from "../../data/api";
+import { providerNames } from "../../design/messages/texts";
+import type { PaletteHue } from "../../design/tokens/palette";
+import { CalendarDot, TextField } from "../../design/ui";
+import { classNames } from "../../design/ui/classes";
+import { eventSpanText } from "../time/format";
+import { useSearchPatch } from "../time/navigation";
+import { searchLimit, searchPlaceholder, searchStatusText } from "./status";
+
+/** What the search page needs of the signed-in app. */
+export interface SearchScope {
+  principal: Principal;
+  isSelf: boolean;
+  calendarsById: ReadonlyMap<string, CalendarItem>;
+  hues: ReadonlyMap<string, PaletteHue>;
+  timeZone: string;
+  locale: string;
+}
+
+export interface SearchPageProps {
+  scope: SearchScope;
+}
+
+/** The route's search as its sanitiser kept it (a `q` over 200 characters is already gone). */
+function useRouteSearch(): { q?: unknown; e?: unknown } {
+  return useSearch({ strict: false }) as { q?: unknown; e?: unknown };
+}
+
+/**
+ * The field's text and the address's `q` kept in step: the address follows the (deferred)
+ * text, and a `q` changed from outside (history, a link) replaces the text.
+ */
+function useSearchText(routeQ: string): [string, (text: string) => void, string] {
+  const [text, setText] = useState(routeQ);
+  const deferred = useDeferredValue(text.trim());
+  const patch = useSearchPatch();
+  // The q this page last wrote or saw: any other q in the address came from outside.
+  const known = useRef(routeQ);
+  const routeQRef = useRef(routeQ);
+  routeQRef.current = routeQ;
+
+  useEffect(() => {
+    if (routeQ === known.current) return;
+    known.current = routeQ;
+    setText(routeQ);
+  }, [routeQ]);
+
+  useEffect(() => {
+    if (deferred === routeQRef.current) return;
+    known.current = deferred;
+    patch({ q: deferred || undefined }, { replace: true });
+    // Only a change of the text writes the address (the patch changes with every address), so a
+    // new q from outside is never overwritten with the old text.
+  }, [deferred]);
+
+  return [text, setText, deferred];
+}
+
+function ResultButton({ event, scope, current, onChoose }: {
+  event: EventView;
+  scope: SearchScope;
+  current: boolean;
+  onChoose: (id: string) => void;
+}) {
+  const calendar = scope.calendarsById.get(event.calendarId);
+  const hue = scope.hues.get(event.calendarId) ?? "blue";
+  const span = eventSpanText(event, scope.timeZone, scope.locale);
+  const where = calendar ? ` · ${calendar.name} (${providerNames[calendar.provider]})` : "";
+  return (
+    <li className="border-b border-border last:border-b-0">
+      <button
+        type="button"
+        aria-current={current ? "true" : undefined}
+        data-instance-id={event.instanceId}
+        onClick={() => onChoose(event.instanceId)}
+        className={classNames(
+          "flex w-full items-start gap-3 px-3 py-2 text-left outline-none hover:bg-surface-hover focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring focus-visible:outline-solid",
+          current && "bg-accent-subtle",
+        )}
+      >
+        <CalendarDot hue={hue} size="sm" className="mt-1.5" />
+        <span className="flex min-w-0 flex-col">
+          <span className="truncate font-medium text-fg">{event.redaction === "busy" ? "Busy" : event.title}</span>
+          <span className="truncate text-sm text-fg-muted">{span}{where}</span>
+        </span>
+      </button>
+    </li>
+  );
+}
+
+/** The found events in the order received, the open one marked current. */
+export function SearchResults({ events, scope, openId, onChoose }: {
+  events: readonly EventView[];
+  scope: SearchScope;
+  openId: string | null;
+  onChoose: (id: string) => void;
+}) {
+  return (
+    <ul aria-label="Search results" data-testid="search-results" className="overflow-hidden rounded-lg border border-border bg-surface-1">
+      {events.map((event) => (
+        <ResultButton key={event.instanceId} event={event} scope={scope} current={event.instanceId === openId} onChoose={onChoose} />
+      ))}
+    </ul>
+  );
+}
+
+/** Finds the shown principal's events by words in their titles and notes. */
+export function SearchPage({ scope }: SearchPageProps) {
+  const params = useRouteSearch();
+  const routeQ = typeof params.q === "string" ? params.q : "";
+  const openId = typeof params.e === "string" ? params.e : null;
+  const [text, setText, deferred] = useSearchText(routeQ);
+  const trpc = useTRPC();
+  const patch = useSearchPatch();
+  const query = useQuery({
+    ...trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }),
+    enabled: deferred !== "",
+  });
+  const results = query.data ?? [];
+  const status = searchStatusText({ text: deferred, pending: query.isPending, error: query.error, count: results.length });
+
+  return (
+    <div className="mx-auto flex h-full w-full max-w-3xl flex-col gap-4 overflow-y-auto p-6">
+      <h1 className="text-xl font-semibold text-fg">Search</h1>
+      <TextField
+        type="search"
+        aria-label="Search events"
+        icon={Search}
+        value={text}
+        onChange={setText}
+        placeholder={searchPlaceholder(scope.isSelf, scope.principal.displayName)}
+        autoFocus
+      />
+      <p role="status" className="text-sm text-fg-muted">{status}</p>
+      {deferred !== "" && !query.isPending && !query.error && results.length > 0 ? (
+        <SearchResults events={results} scope={scope} openId={openId} onChoose={(id) => patch({ e: id })} />
+      ) : null}
+    </div>
+  );
+}
