@@ -64,13 +64,14 @@ std::vector<SetupStep> setup_steps(const SetupSeams& s) {
   steps.push_back(SetupStep{"register url scheme", OnFailure::logged, spdlog::level::warn, log_targets::deep_link,
                             scheme_failure_prefix(s.url_scheme), [s](SetupRun& run) -> framework::Result<void> {
                               if (!registers_url_scheme(run.bundle)) return {};
-                              return s.register_url_scheme([scheme = s.url_scheme](framework::Result<void> done) {
-                                auto log = framework::logger(log_targets::deep_link);
-                                if (done)
-                                  log->info("registered as the default handler of {}:// links", scheme);
-                                else
-                                  log->warn("{}{}", scheme_failure_prefix(scheme), done.error().message);
-                              });
+                              return s.register_url_scheme(
+                                  [scheme = s.url_scheme](const framework::Result<void>& done) {
+                                    auto log = framework::logger(log_targets::deep_link);
+                                    if (done)
+                                      log->info("registered as the default handler of {}:// links", scheme);
+                                    else
+                                      log->warn("{}{}", scheme_failure_prefix(scheme), done.error().message);
+                                  });
                             }});
   steps.push_back(
       quiet("decide launch mode", [s](SetupRun& run) { s.decide_launch_mode(run.relaunched_after_update); }));

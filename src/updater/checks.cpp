@@ -37,7 +37,7 @@ framework::Result<std::optional<Offer>> look_for_update(const UpdaterSettings& s
   if (!running)
     return framework::make_error(framework::ErrorKind::version,
                                  "the running version is not a semantic version: " + s.running_version);
-  if (fu::compare_versions(*offered, *running) <= 0) return std::optional<Offer>{};
+  if (std::is_lteq(fu::compare_versions(*offered, *running))) return std::optional<Offer>{};
   return std::optional<Offer>{Offer{{release->version, release->url, release->signature}}};
 }
 
@@ -71,7 +71,7 @@ struct AutomaticChecks {
 
 void look_for_updates(framework::App app, const AutomaticChecks& checks);
 
-void look_after(framework::App app, const AutomaticChecks& checks, std::chrono::seconds delay) {
+void look_after(const framework::App& app, const AutomaticChecks& checks, std::chrono::seconds delay) {
   framework::post_to_main_after(delay, [app, checks]() mutable { look_for_updates(app, checks); });
 }
 

@@ -42,7 +42,7 @@ std::optional<std::string> trim_marker_text(std::string_view text) {
 bool marker_names_version(std::string_view trimmed, std::string_view running) {
   auto marker = framework::updater::parse_version(trimmed);
   auto current = framework::updater::parse_version(running);
-  if (marker && current) return framework::updater::compare_versions(*marker, *current) == 0;
+  if (marker && current) return std::is_eq(framework::updater::compare_versions(*marker, *current));
   return trimmed == running;
 }
 

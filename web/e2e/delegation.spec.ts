@@ -76,6 +76,8 @@ async function openEditor(page: Page) {
 async function choose(page: Page, scope: ReturnType<Page["getByRole"]>, control: RegExp, option: string) {
   await scope.getByRole("button", { name: control }).click();
   await page.getByRole("option", { name: option, exact: true }).click();
+  // The list plays its closing animation in the page; the next choice must not find its options.
+  await expect(page.getByRole("listbox")).toHaveCount(0);
 }
 
 test.beforeEach(async ({}, testInfo) => {

@@ -1,6 +1,6 @@
 import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
-import { call, lastMail, newPage, nextPoll, signedIn } from "./support/people";
+import { call, lastMail, newPage, pollUntilShown, signedIn } from "./support/people";
 import { control, today } from "./support/standIn";
 
 // An owner invites a brand-new account; the invitee answers from the e-mailed link, and both
@@ -85,21 +85,18 @@ test("a new account accepts an invitation from the e-mail and follows its suspen
 
   // Suspended by the owner: the next poll moves the delegate to their own calendars with the notice.
   expect((await call(ALEX, "delegations.suspend", { delegationId: accepted.delegation.id })).status).toBe(200);
-  await nextPoll(invitee);
-  await expect(invitee.getByText("Alex Morgan suspended your access")).toBeVisible({ timeout: 15_000 });
+  await pollUntilShown(invitee, invitee.getByText("Alex Morgan suspended your access"));
   await expect(invitee).not.toHaveURL(/[?&]p=/);
 
   // Resumed: the owner is back in the switcher; Alt+2 opens their calendars again.
   expect((await call(ALEX, "delegations.resume", { delegationId: accepted.delegation.id })).status).toBe(200);
-  await nextPoll(invitee);
-  await expect(invitee.getByRole("radio", { name: "Alex Morgan" })).toBeVisible({ timeout: 15_000 });
+  await pollUntilShown(invitee, invitee.getByRole("radio", { name: "Alex Morgan" }));
   await invitee.keyboard.press("Alt+2");
   await expect(invitee).toHaveURL(new RegExp(`[?&]p=${alexId}`));
 
   // Revoked while viewing: the notice that the calendars are no longer shared, and no grants are left.
   expect((await call(ALEX, "delegations.revoke", { delegationId: accepted.delegation.id })).status).toBe(200);
-  await nextPoll(invitee);
-  await expect(invitee.getByText("Those calendars aren't shared with you anymore")).toBeVisible({ timeout: 15_000 });
+  await pollUntilShown(invitee, invitee.getByText("Those calendars aren't shared with you anymore"));
   await expect(invitee).not.toHaveURL(/[?&]p=/);
   expect((await ownDelegation()).grants).toEqual([]);
   await owner.context().close();

@@ -31,7 +31,6 @@ enum class ErrorKind {
   missing,
   not_allowed,
   not_found,
-  notification,
   panic,
   registration,
   replaced,
@@ -79,8 +78,6 @@ constexpr std::string_view kind_name(ErrorKind kind) {
       return "not-allowed";
     case ErrorKind::not_found:
       return "not-found";
-    case ErrorKind::notification:
-      return "notification";
     case ErrorKind::panic:
       return "panic";
     case ErrorKind::registration:
@@ -116,8 +113,10 @@ class [[nodiscard]] Result {
  public:
   Result(const T& value) : state_(std::in_place_index<0>, value) {}
   Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+  // The constraint keeps copies and moves of Result on their own constructors.
   template <typename U>
   requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
+           // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
            !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
       : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}

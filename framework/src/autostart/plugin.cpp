@@ -7,7 +7,7 @@ namespace framework::autostart {
 Plugin autostart_plugin(std::vector<std::string> arguments) {
   Plugin plugin;
   plugin.name = "autostart";
-  auto options_of = [arguments](App& app) {
+  auto options_of = [arguments = std::move(arguments)](App& app) {
     return Options{app.context().identity.binary_name, app.context().identity.product_name, launcher_path(), arguments};
   };
   plugin.commands["enable"] = [options_of](Invoke& call) {

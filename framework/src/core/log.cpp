@@ -123,7 +123,7 @@ void flush_logs() {
 Plugin log_plugin(LogSettings settings) {
   Plugin plugin;
   plugin.name = "log";
-  plugin.init = [settings](App&) { return configure_logging(settings); };
+  plugin.init = [settings = std::move(settings)](App&) { return configure_logging(settings); };
   plugin.on_exit = [](App&) { flush_logs(); };
   return plugin;
 }

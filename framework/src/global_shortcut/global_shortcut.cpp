@@ -60,7 +60,7 @@ Time repeat_gap_ms() {
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_X11_DISPLAY(display))
       XkbGetAutoRepeatRate(gdk_x11_display_get_xdisplay(display), XkbUseCoreKbd, &delay, &interval);
-    return Time(std::max(delay, interval) + 250);
+    return Time(std::max(delay, interval)) + 250;
   }();
   return gap;
 }

@@ -268,7 +268,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       message.contains("args") && message["args"].is_object() ? message["args"] : nlohmann::json::object(),
       window.config.label,
       Reply(message["cmd"].get<std::string>(),
-            [pending](bool ok, nlohmann::ordered_json answer) { pending->send(ok, answer); }),
+            [pending](bool ok, const nlohmann::ordered_json& answer) { pending->send(ok, answer); }),
       std::make_shared<App>(app.handle()),
       std::move(document),
   };

@@ -210,7 +210,7 @@ constexpr auto guarded_host_changed = guarded_callback<host_changed, 0, "a tray 
 void registered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   g_error_ptr failure;
-  g_variant_ptr(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
+  const g_variant_ptr answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
   TrayIcon::Impl* self = still_current(pending.get(), failure.get());
   if (self == nullptr) return;
   if (failure != nullptr) {
@@ -250,7 +250,7 @@ struct MenuWait {
 void menu_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<MenuWait> wait(static_cast<MenuWait*>(data));
   g_error_ptr failure;
-  g_variant_ptr(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
+  const g_variant_ptr answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(failure)));
   const bool cancelled = failure != nullptr && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
   const bool missing = failure != nullptr && !cancelled;
   if (cancelled) return;

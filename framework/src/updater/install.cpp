@@ -84,6 +84,7 @@ Result<void> start_after_exit(const std::filesystem::path& program, const std::v
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return io("could not prepare the restart");
   std::vector<std::string> args = argv;
   std::vector<char*> raw;
+  raw.reserve(args.size() + 1);
   for (auto& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
   const std::string path = program.string();

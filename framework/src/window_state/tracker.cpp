@@ -276,7 +276,7 @@ namespace framework::window_state {
 Plugin window_state_plugin(Options options) {
   Plugin plugin;
   plugin.name = "window-state";
-  plugin.init = [options](App& app) -> Result<void> {
+  plugin.init = [options = std::move(options)](App& app) -> Result<void> {
     configure(options, app.config_dir());
     return {};
   };

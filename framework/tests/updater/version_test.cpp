@@ -13,7 +13,7 @@ int order(const char* a, const char* b) {
   EXPECT_TRUE(x && y) << a << " / " << b;
   if (!x || !y) return 99;
   auto c = compare_versions(*x, *y);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return std::is_lt(c) ? -1 : (std::is_gt(c) ? 1 : 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-import { expect, type Browser, type Page } from "@playwright/test";
+import { expect, type Browser, type Locator, type Page } from "@playwright/test";
 import { apiOrigin, control, service } from "./standIn";
 
 // Two people in two browser contexts, and the stand-in read and driven as either of them.
@@ -38,9 +38,17 @@ export async function signedIn(browser: Browser, email: string, path: string, wi
   return page;
 }
 
-/** What the poller does on its next round, without waiting out its 30 s. */
-export async function nextPoll(page: Page): Promise<void> {
-  await page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+/**
+ * What the poller does on its next round, without waiting out its 30 s, until `shown` is
+ * visible. The poller starts once the shell has mounted and read the host, which can come
+ * after the page already shows a toast of its own; a round asked for before that is lost, so
+ * rounds are asked for again until the page answers.
+ */
+export async function pollUntilShown(page: Page, shown: Locator): Promise<void> {
+  await expect(async () => {
+    await page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
+    await expect(shown).toBeVisible({ timeout: 3_000 });
+  }, `after a poll: ${shown}`).toPass({ timeout: 20_000 });
 }
 
 export async function lastMail(to: string): Promise<{ url: string; desktopUrl?: string }> {
