@@ -19,7 +19,7 @@ import urllib.request
 
 from harness import holds
 from test_deep_link_input import log_bytes
-from web_shell import API_ORIGIN, BINARY, NoRedirect, SignedInShellTest, http, trpc, wait_for
+from web_shell import API_ORIGIN, BINARY, NoRedirect, SignedInShellTest, requests_seen, trpc, wait_for
 
 APP_HEADER = "return !!document.querySelector('[data-testid=app-header]')"
 
@@ -102,15 +102,12 @@ class AccountShellTest(SignedInShellTest):
 
     # ---- the stand-in ----
 
-    def requests_since(self, seq):
-        return http("GET", f"{API_ORIGIN}/__test/requests?since={seq}")["requests"]
-
     def last_request(self):
-        return max((r["seq"] for r in self.requests_since(0)), default=0)
+        return max((r["seq"] for r in requests_seen(0)), default=0)
 
     def list_read_after(self, seq):
         """Waits until the page has read the connections list from the stand-in after request ``seq``."""
-        wait_for(lambda: any("connections.list" in r["procedures"] and r["status"] == 200 for r in self.requests_since(seq)),
+        wait_for(lambda: any("connections.list" in r["procedures"] and r["status"] == 200 for r in requests_seen(seq)),
                  what="the page to read the connections list again")
 
     def no_outcome_shown(self, seq):

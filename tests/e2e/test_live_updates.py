@@ -20,7 +20,8 @@ import uuid
 
 import harness
 from harness import build_setting, holds
-from web_shell import API_ORIGIN, BINARY, SECRET_SERVICE, Desktop, Shell, StandIn, http, wait_for
+from web_shell import (API_ORIGIN, BINARY, SECRET_SERVICE, Desktop, Shell, StandIn, http, requests_seen, wait_for,
+                       week_loads_settled, week_requests)
 
 EMAIL = "alex@pellory.test"
 # The release interval of the poller; the quiet period below is longer than one of them.
@@ -72,29 +73,15 @@ class LiveUpdatesInShellTest(harness.ShellTestCase):
 
     # ---- what the stand-in saw ----
 
-    def requests(self, since=0):
-        return http("GET", f"{API_ORIGIN}/__test/requests?since={since}")["requests"]
-
     def last_seq(self):
-        requests = self.requests()
+        requests = requests_seen()
         return requests[-1]["seq"] if requests else 0
 
-    def week_requests(self, since=0):
-        return sum(r.get("procedures", []).count("events.week") for r in self.requests(since))
-
     def token_requests(self, since=0):
-        return sum(1 for r in self.requests(since) if r["path"] == "/realtime/token")
+        return sum(1 for r in requests_seen(since) if r["path"] == "/realtime/token")
 
     def live(self):
         return http("GET", API_ORIGIN + "/__test/live")
-
-    def settled(self):
-        before = self.week_requests()
-        try:
-            holds(lambda: self.week_requests() == before, 3, "no new week request")
-            return True
-        except AssertionError:
-            return False
 
     # ---- the shell and its page ----
 
@@ -108,7 +95,7 @@ class LiveUpdatesInShellTest(harness.ShellTestCase):
         started = self.last_seq()
         self.shell = Shell(self.desktop)
         self.addCleanup(self.shell.stop)
-        wait_for(lambda: self.week_requests(started) > 0, what="the first week loaded")
+        wait_for(lambda: week_requests(started) > 0, what="the first week loaded")
         return started
 
     def page_shows(self, title):
@@ -144,16 +131,16 @@ class LiveUpdatesInShellTest(harness.ShellTestCase):
         self.assertEqual(connections[0]["subscriptions"], [f"pellory/dev/user/{self.alex}"])
         self.assertEqual([a["reasonCode"] for a in self.live()["attempts"]], [0], "the first attempt connected")
 
-        wait_for(self.settled, what="the first loads (the week and its neighbours) to end")
+        wait_for(week_loads_settled, what="the first loads (the week and its neighbours) to end")
         # While the connection holds, nothing refreshes by time.
-        quiet = self.week_requests()
-        holds(lambda: self.week_requests() == quiet, INTERVAL + 5, "no week request while connected")
+        quiet = week_requests()
+        holds(lambda: week_requests() == quiet, INTERVAL + 5, "no week request while connected")
 
         title = f"Changed elsewhere {uuid.uuid4().hex[:8]}"
         after = self.create_elsewhere(title)
         # Well within one interval; and no poller runs, so only the message can have caused the refetch.
         wait_for(lambda: self.page_shows(title), timeout=INTERVAL * 2 / 3, what="the change in the page")
-        refetched = [r for r in self.requests(after) if "events.week" in r.get("procedures", [])]
+        refetched = [r for r in requests_seen(after) if "events.week" in r.get("procedures", [])]
         self.assertTrue(refetched, "the page asked for the changed week after the change")
         self.assertEqual(len(self.live()["connections"]), 1, "still connected")
 
@@ -167,14 +154,14 @@ class LiveUpdatesInShellTest(harness.ShellTestCase):
         self.assertEqual(live["attempts"], [], "no attempt got past the handshake")
         self.assertNotRegex(self.desktop.log_text(), r"trusting|not trusting")
 
-        wait_for(self.settled, what="the first loads (the week and its neighbours) to end")
+        wait_for(week_loads_settled, what="the first loads (the week and its neighbours) to end")
         title = f"Polled in {uuid.uuid4().hex[:8]}"
         after = self.create_elsewhere(title)
         # No message can bring it: the poller's next tick does, within one interval and the backoff.
         wait_for(lambda: self.page_shows(title), timeout=INTERVAL * 2 + 10, what="the poller to bring the change")
         shown = self.last_seq()
-        self.assertGreater(self.week_requests(after), 0)
-        wait_for(lambda: self.week_requests(shown) > 0, timeout=INTERVAL * 2, what="the next 30-second refresh")
+        self.assertGreater(week_requests(after), 0)
+        wait_for(lambda: week_requests(shown) > 0, timeout=INTERVAL * 2, what="the next 30-second refresh")
         self.assertEqual(self.live()["connections"], [])
 
     def test_a_file_that_is_not_the_brokers_certificate_trusts_nothing_and_the_page_polls(self):

@@ -10,7 +10,7 @@ import unittest
 
 from harness import holds
 from test_tray import TrayTestCase
-from web_shell import API_ORIGIN, SECRET_SERVICE, StandIn, http, wait_for
+from web_shell import API_ORIGIN, SECRET_SERVICE, StandIn, http, wait_for, week_loads_settled, week_requests
 
 EMAIL = "alex@pellory.test"
 # The release interval; each quiet period below is longer than one of them.
@@ -28,20 +28,8 @@ class RefreshInShellTest(TrayTestCase):
         store = ["secret-tool", "store", "--label=Pellory session", "service", SECRET_SERVICE, "account", "session"]
         subprocess.run(store, input=session["token"].encode(), env=self.desktop.env, timeout=10, check=True)
         self.start()
-        wait_for(lambda: self.week_requests() > 0, what="the first week loaded")
-        wait_for(self.settled, what="the first loads (the week and its neighbours) to end")
-
-    def week_requests(self):
-        requests = http("GET", API_ORIGIN + "/__test/requests")["requests"]
-        return sum(r.get("procedures", []).count("events.week") for r in requests)
-
-    def settled(self):
-        before = self.week_requests()
-        try:
-            holds(lambda: self.week_requests() == before, 3, "no new week request")
-            return True
-        except AssertionError:
-            return False
+        wait_for(lambda: week_requests() > 0, what="the first week loaded")
+        wait_for(week_loads_settled, what="the first loads (the week and its neighbours) to end")
 
     def toggle_pause(self, state):
         self.tray.choose("Pause sync")
@@ -50,22 +38,22 @@ class RefreshInShellTest(TrayTestCase):
 
     def test_paused_sync_stops_the_refresh_and_resuming_refreshes_at_once(self):
         self.toggle_pause(1)
-        paused_at = self.week_requests()
-        holds(lambda: self.week_requests() == paused_at, INTERVAL + 5, "no week request while sync is paused")
+        paused_at = week_requests()
+        holds(lambda: week_requests() == paused_at, INTERVAL + 5, "no week request while sync is paused")
 
         self.toggle_pause(0)
         # Sooner than one interval: this is the refresh of resuming, not a tick.
-        wait_for(lambda: self.week_requests() > paused_at, timeout=INTERVAL / 3, what="the refresh on resuming")
-        resumed = self.week_requests()
-        wait_for(lambda: self.week_requests() > resumed, timeout=INTERVAL * 2, what="the next 30-second refresh")
+        wait_for(lambda: week_requests() > paused_at, timeout=INTERVAL / 3, what="the refresh on resuming")
+        resumed = week_requests()
+        wait_for(lambda: week_requests() > resumed, timeout=INTERVAL * 2, what="the next 30-second refresh")
 
     def test_a_main_window_hidden_to_the_tray_does_not_refresh(self):
         self.request_close("Pellory")
-        hidden_at = self.week_requests()
-        holds(lambda: self.week_requests() == hidden_at, INTERVAL + 5, "no week request while main is hidden")
+        hidden_at = week_requests()
+        holds(lambda: week_requests() == hidden_at, INTERVAL + 5, "no week request while main is hidden")
         self.tray.choose("Open Pellory")
         wait_for(self.main_visible, what="main shown again")
-        wait_for(lambda: self.week_requests() > hidden_at, timeout=INTERVAL / 3, what="the refresh on being shown")
+        wait_for(lambda: week_requests() > hidden_at, timeout=INTERVAL / 3, what="the refresh on being shown")
 
 
 if __name__ == "__main__":

@@ -35,6 +35,27 @@ def http(method, url, body=None, headers=None, timeout=10):
         return json.loads(text) if text else None
 
 
+def requests_seen(since=0):
+    """The requests the stand-in recorded after sequence number `since`."""
+    return http("GET", f"{API_ORIGIN}/__test/requests?since={since}")["requests"]
+
+
+def week_requests(since=0):
+    """How many `events.week` calls the stand-in answered after `since`, batched ones included."""
+    return sum(r.get("procedures", []).count("events.week") for r in requests_seen(since))
+
+
+def week_loads_settled():
+    """True once no week has been asked for during 3 s: the page's loads (a week and its
+    neighbours) have ended."""
+    before = week_requests()
+    try:
+        harness.holds(lambda: week_requests() == before, 3, "no new week request")
+        return True
+    except AssertionError:
+        return False
+
+
 class NoRedirect(urllib.request.HTTPRedirectHandler):
     def redirect_request(self, *args, **kwargs):
         return None

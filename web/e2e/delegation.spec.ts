@@ -1,11 +1,8 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Browser, type Page } from "./support/test";
+import { seriousViolations } from "./support/axe";
+import { apiOrigin, service } from "./support/standIn";
 
 // The owner's permission editor and preview against the stand-in, with Jordan as the second user.
-import { apiOrigin, service } from "./support/standIn";
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z");
 const shots = process.env.PELLORY_E2E_SHOTS ?? null;
@@ -41,25 +38,21 @@ async function signedIn(browser: Browser, email: string, path: string, width = 1
 }
 
 async function axe(page: Page) {
-  await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async () => {
-    type Node = { target: string[]; html: string };
-    const run = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: Node[] }[] }> } }).axe;
-    const result = await run.run(document, { resultTypes: ["violations"] });
+  const violations = await seriousViolations(page);
+  return page.evaluate((found) => {
     // Two known label-in-name findings, reported rather than hidden by changed names: the "Use default"
     // buttons carry the longer name the product asks for (row label and ": use the default row again"),
     // and the shared grid's event pills leave the shown location out of their names. Every other finding counts.
-    const askedName = (id: string, n: Node) => {
+    const askedName = (id: string, n: { target: string[] }) => {
       if (id !== "label-content-name-mismatch") return false;
       const element = document.querySelector(n.target[0] ?? "");
       return (element?.getAttribute("aria-label") ?? "").endsWith(": use the default row again") || element?.hasAttribute("data-cal-hue") === true;
     };
-    return result.violations
-      .filter((v) => v.impact === "serious" || v.impact === "critical")
+    return found
       .map((v) => ({ id: v.id, nodes: v.nodes.filter((n) => !askedName(v.id, n)) }))
       .filter((v) => v.nodes.length > 0)
       .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.html.slice(0, 160)).join(" | ")}`);
-  });
+  }, violations);
 }
 
 async function shot(page: Page, name: string) {
@@ -236,8 +229,8 @@ for (const [width, cards] of [[767, true], [768, false]] as const) {
 }
 
 for (const [width, label] of [[639, "Previous days"], [640, "Previous week"]] as const) {
-  test(`the preview at ${width} px, with and without a draft`, async ({ browser }) => {
-    for (const theme of ["light", "dark"] as const) {
+  for (const theme of ["light", "dark"] as const) {
+    test(`the preview at ${width} px, with and without a draft (${theme})`, async ({ browser }) => {
       const page = await signedIn(browser, "alex@pellory.test", `/w/${today}`, width, theme);
       await page.getByRole("button", { name: /rail|calendars/i }).first().click().catch(() => undefined);
       await page.getByRole("list", { name: "Your delegates" }).getByRole("button", { name: /^Jordan Lee/ }).click();
@@ -265,6 +258,6 @@ for (const [width, label] of [[639, "Previous days"], [640, "Previous week"]] as
       await preview.getByRole("button", { name: "Exit preview" }).click();
       await expect(dialog).toBeVisible();
       await page.context().close();
-    }
-  });
+    });
+  }
 }

@@ -1,10 +1,6 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Page } from "./support/test";
 import { galleryOrigin } from "../playwright.config";
-
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+import { seriousViolations } from "./support/axe";
 
 async function openGallery(page: Page, query = "") {
   await page.goto(`${galleryOrigin}/gallery.html${query}`);
@@ -301,14 +297,8 @@ test.describe("themes and densities", () => {
       await openGallery(page, `?theme=${theme}`);
       await page.evaluate(() => document.fonts.ready);
       await page.screenshot({ path: testInfo.outputPath(`gallery-${theme}.png`), fullPage: true });
-      await page.addScriptTag({ content: axeSource });
-      const violations = await page.evaluate(async () => {
-        const axe = (window as unknown as { axe: { run: (ctx: Document) => Promise<{ violations: Array<{ id: string; impact: string | null; nodes: Array<{ target: unknown; failureSummary?: string }> }> }> } }).axe;
-        const result = await axe.run(document);
-        return result.violations
-          .filter((v) => v.impact === "serious" || v.impact === "critical")
-          .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.slice(0, 5).map((n) => ({ target: n.target, summary: n.failureSummary })) }));
-      });
+      const violations = (await seriousViolations(page))
+        .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.slice(0, 5).map((n) => ({ target: n.target, summary: n.failureSummary })) }));
       expect(violations, JSON.stringify(violations, null, 2)).toEqual([]);
     });
   }

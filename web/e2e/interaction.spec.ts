@@ -1,13 +1,10 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Locator, type Page } from "./support/test";
+import { seriousFindings } from "./support/axe";
 
 // Dragging, stretching and nudging events in the grids against the stand-in's seed of Alex
 // (America/Chicago, weeks from Sunday), with today pinned to Wednesday, March 4, 2026. Each
 // change is read back from the stand-in, not only from the page.
 import { apiOrigin, service } from "./support/standIn";
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z");
 const hourHeight = 64; // comfortable density
@@ -404,16 +401,6 @@ test.describe("the keyboard in the week", () => {
 });
 
 test.describe("accessibility in keyboard use", () => {
-  async function axe(page: Page) {
-    await page.addScriptTag({ content: axeSource });
-    const result = await page.evaluate(async () => {
-      const run = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-      return run.run(document, { resultTypes: ["violations"] });
-    });
-    return result.violations
-      .filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
-  }
 
   for (const theme of ["light", "dark"] as const) {
     test(`both grids with the keyboard focus in them, ${theme} theme`, async ({ page }) => {
@@ -422,15 +409,15 @@ test.describe("accessibility in keyboard use", () => {
       await cursor.focus();
       await page.keyboard.press("ArrowDown");
       await expect(cursor).toBeFocused();
-      expect(await axe(page), `week, cursor (${theme})`).toEqual([]);
+      expect(await seriousFindings(page), `week, cursor (${theme})`).toEqual([]);
       await item(page, "Focus time").getByRole("button").first().focus();
-      expect(await axe(page), `week, event (${theme})`).toEqual([]);
+      expect(await seriousFindings(page), `week, event (${theme})`).toEqual([]);
       await page.goto("/m/2026-03");
       const cell = page.locator(`[data-month-cell][data-date="${today}"]`);
       await cell.focus();
       await page.keyboard.press("ArrowDown");
       await expect(page.locator('[data-month-cell][data-date="2026-03-11"]')).toBeFocused();
-      expect(await axe(page), `month (${theme})`).toEqual([]);
+      expect(await seriousFindings(page), `month (${theme})`).toEqual([]);
     });
   }
 });

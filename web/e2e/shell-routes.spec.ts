@@ -1,9 +1,6 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Page } from "./support/test";
+import { seriousViolations as axeViolations } from "./support/axe";
 
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 // The stand-in at the build's API origin.
 import { apiOrigin, service } from "./support/standIn";
 
@@ -23,14 +20,7 @@ async function signIn(page: Page, email: string, path: string) {
 
 /** Faults in the shell's own chrome; each routed page is checked by its own tests. */
 async function seriousViolations(page: Page) {
-  await page.addScriptTag({ content: axeSource });
-  const result = await page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run: (ctx: unknown) => Promise<{ violations: { id: string; impact: string; nodes: unknown[] }[] }> } }).axe;
-    return axe.run({ exclude: [["[data-routed-page]"]] });
-  });
-  return result.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${(v.nodes as { target: string[] }[]).map((n) => n.target.join(" ")).join(", ")}`);
+  return (await axeViolations(page, { exclude: "[data-routed-page]" })).map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
 function nextDay(date: string): string {

@@ -1,19 +1,11 @@
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { expect, test, type Page } from "./support/test";
+import { seriousViolations as axeViolations } from "./support/axe";
 
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 // The stand-in at the build's API origin.
 import { apiOrigin, service } from "./support/standIn";
 
 async function seriousViolations(page: Page) {
-  await page.addScriptTag({ content: axeSource });
-  const result = await page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run: (ctx: Document) => Promise<{ violations: { id: string; impact: string; nodes: unknown[] }[] }> } }).axe;
-    return axe.run(document);
-  });
-  return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => `${v.id} (${v.nodes.length})`);
+  return (await axeViolations(page)).map((v) => `${v.id} (${v.nodes.length})`);
 }
 
 async function seed(): Promise<{ today: string; sets: { id: string; name: string }[] }> {
