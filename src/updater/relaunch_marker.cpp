@@ -11,7 +11,7 @@
 
 #include "framework/app.hpp"
 #include "framework/log.hpp"
-#include "framework/updater_version.hpp"
+#include "framework/updater/version.hpp"
 #include "names/log_targets.hpp"
 
 namespace pellory::updater {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "framework/app.hpp"
-#include "framework/updater_feed.hpp"
+#include "framework/updater/feed.hpp"
 
 namespace pellory::updater {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/result.hpp"
-#include "framework/updater_http.hpp"
-#include "framework/updater_signature.hpp"
+#include "framework/updater/http.hpp"
+#include "framework/updater/signature.hpp"
 #include "shell/bundle_type.hpp"
 
 namespace framework {

@@ -6,7 +6,7 @@
 
 #include "framework/callback_guard.hpp"
 #include "framework/main_thread.hpp"
-#include "framework/updater_dialogs.hpp"
+#include "framework/updater/dialogs.hpp"
 
 namespace framework::updater {
 

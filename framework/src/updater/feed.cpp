@@ -1,8 +1,8 @@
-#include "framework/updater_feed.hpp"
+#include "framework/updater/feed.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "framework/updater_version.hpp"
+#include "framework/updater/version.hpp"
 
 namespace framework::updater {
 namespace {

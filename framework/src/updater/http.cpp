@@ -1,4 +1,4 @@
-#include "framework/updater_http.hpp"
+#include "framework/updater/http.hpp"
 
 #include <curl/curl.h>
 

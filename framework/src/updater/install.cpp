@@ -1,4 +1,4 @@
-#include "framework/updater_install.hpp"
+#include "framework/updater/install.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

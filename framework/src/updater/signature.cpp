@@ -1,4 +1,4 @@
-#include "framework/updater_signature.hpp"
+#include "framework/updater/signature.hpp"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "framework/updater_version.hpp"
+#include "framework/updater/version.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/updater_signature.hpp"
+#include "framework/updater/signature.hpp"
 
 extern char** environ;
 

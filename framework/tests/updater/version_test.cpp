@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/updater_version.hpp"
+#include "framework/updater/version.hpp"
 
 using framework::updater::compare_versions;
 using framework::updater::parse_version;
