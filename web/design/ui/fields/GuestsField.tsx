@@ -53,8 +53,9 @@ export const GuestsField = memo(function GuestsField({ value, onChange, error, n
   const items = useMemo(() => value.map((id) => ({ id })), [value]);
   // A long list's chips (a grid row each, a few hundred ms for hundreds) are drawn all together once
   // the field has been on the screen for a frame, so the form shows without waiting for them. From
-  // then on they follow the value in step, so removing one moves focus as before. (Drawn in the same
-  // task as the field, the tag group's collection would be built and drawn before any paint.)
+  // then on they follow the value in step, so removing one moves focus as before. (A transition
+  // started at once would not do: the tag group's collection commit draws every chip synchronously,
+  // before the first paint.)
   const [chipsDrawn, setChipsDrawn] = useState(() => value.length <= drawnAtOnce);
   useEffect(() => {
     if (chipsDrawn) return;
