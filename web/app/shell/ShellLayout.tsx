@@ -47,8 +47,10 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
 
   useAdoptBrowserZone(user);
 
+  // Kept apart from the value below, which is new with every address: the calendar view keeps its
+  // items while this map stays the same, so opening an event leaves the grid alone.
+  const calendarsById = useMemo(() => new Map(calendars.map((c) => [c.id, c])), [calendars]);
   const value = useMemo<ShellContextValue>(() => {
-    const calendarsById = new Map(calendars.map((c) => [c.id, c]));
     return {
       me,
       principal,
@@ -72,7 +74,7 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
       paletteOpen,
       setPaletteOpen,
     };
-  }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, sets, setId, connections, location, onCalendar, railOpen, paletteOpen]);
+  }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, calendarsById, sets, setId, connections, location, onCalendar, railOpen, paletteOpen]);
 
   // Date fields anywhere in the signed-in app start their weeks on the user's day; every event change
   // goes to the principal shown.

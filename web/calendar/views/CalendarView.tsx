@@ -127,7 +127,8 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
   // One grid item per event view while its calendar name, the principal and the user stay the same: the
   // query cache hands back the same view objects for unchanged events, so the items (and the drawn blocks
   // that depend on them) stay the same too.
-  const itemCache = useRef(new WeakMap<EventView, { key: string; item: GridEvent }>());
+  // The meeting link is kept with the item: searching a long description for it is the costly part.
+  const itemCache = useRef(new WeakMap<EventView, { key: string; item: GridEvent; joinUrl: string | null }>());
   const { items, views, joinLinks } = useMemo(() => {
     const byId = new Map<string, EventView>();
     const links = new Map<string, string>();
@@ -136,14 +137,16 @@ export function CalendarView({ view, anchor, scope }: CalendarViewProps) {
       if (hidden[v.calendarId]) continue;
       const calendar = scope.calendarsById.get(v.calendarId);
       const key = `${calendar?.name ?? ""}\u0001${scope.principal.displayName}\u0001${scope.me.user.id}`;
-      const cached = itemCache.current.get(v);
-      const item = cached && cached.key === key ? cached.item : toGridItem(v, calendar, scope.principal.displayName, scope.me.user.id);
-      if (!cached || cached.item !== item) itemCache.current.set(v, { key, item });
-      byId.set(item.id, v);
-      if (v.redaction === "full" && !v.allDay && item.status !== "cancelled" && item.status !== "declined") {
-        const link = findConferenceLink(v);
-        if (link) links.set(item.id, link.url);
+      let cached = itemCache.current.get(v);
+      if (!cached || cached.key !== key) {
+        const item = toGridItem(v, calendar, scope.principal.displayName, scope.me.user.id);
+        const joinable = v.redaction === "full" && !v.allDay && item.status !== "cancelled" && item.status !== "declined";
+        cached = { key, item, joinUrl: joinable ? (findConferenceLink(v)?.url ?? null) : null };
+        itemCache.current.set(v, cached);
       }
+      const { item, joinUrl } = cached;
+      byId.set(item.id, v);
+      if (joinUrl) links.set(item.id, joinUrl);
       out.push(item);
     }
     return { items: out, views: byId, joinLinks: links };

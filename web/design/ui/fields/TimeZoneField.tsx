@@ -19,7 +19,10 @@ export interface TimeZoneFieldProps
 export function TimeZoneField({ value, onChange, zones, label = "Time zone", description, errorMessage, className, ...props }: TimeZoneFieldProps) {
   const [text, setText] = useState(() => zoneText(value));
   useEffect(() => setText(zoneText(value)), [value]);
-  const items = useMemo(() => filterZones(zones, text, value).map((id) => ({ id })), [zones, text, value]);
+  const [open, setOpen] = useState(false);
+  // Closed, the collection holds only the chosen zone (which the input's text comes from): building
+  // one of every zone is left until the list is shown.
+  const items = useMemo(() => (open ? filterZones(zones, text, value) : [value]).map((id) => ({ id })), [open, zones, text, value]);
 
   return (
     <ComboBox
@@ -30,6 +33,10 @@ export function TimeZoneField({ value, onChange, zones, label = "Time zone", des
       selectedKey={value}
       inputValue={text}
       onInputChange={setText}
+      onOpenChange={(isOpen, trigger) => {
+        setOpen(isOpen);
+        props.onOpenChange?.(isOpen, trigger);
+      }}
       onSelectionChange={(key) => {
         if (key == null) return;
         const zone = String(key);

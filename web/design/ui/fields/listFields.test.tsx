@@ -1,0 +1,113 @@
+// @vitest-environment happy-dom
+// The guests field's chips and the time-zone field's list, which are drawn later than the rest
+// of their field: what they hold once drawn, and that they then follow the value in step.
+import { act, useState } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { GuestsField } from "./GuestsField";
+import { TimeZoneField } from "./TimeZoneField";
+import { zoneText } from "./zoneFilter";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let host: HTMLDivElement;
+
+beforeEach(() => {
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+/** Lets frames and renders run, each turn inside act, until the check passes. */
+async function until(check: () => void, deadlineMs = 20_000): Promise<void> {
+  const end = Date.now() + deadlineMs;
+  for (;;) {
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    try {
+      check();
+      return;
+    } catch (e) {
+      if (Date.now() > end) throw e;
+    }
+  }
+}
+
+const guests = (n: number) => Array.from({ length: n }, (_, i) => `guest${i}@example.com`);
+const rows = () => [...host.querySelectorAll('[role="grid"][aria-label="Guests"] [role="row"]')].map((r) => r.textContent);
+
+let setGuests: (next: string[]) => void = () => {};
+function Guests({ initial }: { initial: string[] }) {
+  const [value, setValue] = useState(initial);
+  setGuests = setValue;
+  return <GuestsField value={value} onChange={setValue} />;
+}
+
+describe("guests field", () => {
+  test.each([3, 40, 300])("%i guests: a chip each, in their order, once drawn", async (n) => {
+    act(() => root.render(<Guests initial={guests(n)} />));
+    await until(() => expect(rows()).toHaveLength(n));
+    expect(rows()).toEqual(guests(n));
+  });
+
+  test("a short list's chips are drawn with the field", () => {
+    act(() => root.render(<Guests initial={guests(3)} />));
+    expect(rows()).toEqual(guests(3));
+  });
+
+  test("once drawn, a long list's chips follow each change in the same render", async () => {
+    act(() => root.render(<Guests initial={guests(40)} />));
+    await until(() => expect(rows()).toHaveLength(40));
+    const removeButton = host.querySelector<HTMLElement>('button[aria-label="Remove guest7@example.com"]');
+    act(() => removeButton?.click());
+    expect(rows()).toEqual(guests(40).filter((g) => g !== "guest7@example.com"));
+    act(() => setGuests([...guests(40), "late@example.com"]));
+    expect(rows()).toHaveLength(41);
+    expect(rows().at(-1)).toBe("late@example.com");
+  });
+});
+
+const zones = ["Africa/Abidjan", "America/Chicago", "America/New_York", "Asia/Tokyo", "Europe/Berlin", "UTC"];
+
+function Zone({ onChange }: { onChange: (zone: string) => void }) {
+  const [zone, setZone] = useState("America/New_York");
+  return <TimeZoneField value={zone} zones={zones} onChange={(z) => { setZone(z); onChange(z); }} />;
+}
+
+describe("time-zone field", () => {
+  test("shows the chosen zone while closed, lists every zone when opened, and keeps the choice after", async () => {
+    const changed = vi.fn();
+    act(() => root.render(<Zone onChange={changed} />));
+    const input = host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
+    expect(input.value).toBe("America/New York");
+    expect(document.querySelector('[role="listbox"]')).toBeNull();
+
+    act(() => host.querySelector<HTMLElement>('button[aria-label="Show time zones"]')?.click());
+    const options = () => [...document.querySelectorAll('[role="listbox"] [role="option"]')];
+    await until(() => expect(options().map((o) => o.textContent)).toEqual(zones.map(zoneText)));
+
+    const tokyo = options().find((o) => o.textContent === "Asia/Tokyo") as HTMLElement;
+    act(() => {
+      tokyo.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, pointerType: "mouse", button: 0 }));
+      tokyo.dispatchEvent(new PointerEvent("pointerup", { bubbles: true, pointerType: "mouse", button: 0 }));
+      tokyo.click();
+    });
+    await until(() => expect(changed).toHaveBeenCalledWith("Asia/Tokyo"));
+    await until(() => expect(document.querySelector('[role="listbox"]')).toBeNull());
+    expect(input.value).toBe("Asia/Tokyo");
+  });
+
+  test("focused and left without a choice, it keeps the zone's text", async () => {
+    act(() => root.render(<Zone onChange={() => {}} />));
+    const input = host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
+    act(() => input.focus());
+    await until(() => expect(document.querySelectorAll('[role="listbox"] [role="option"]')).toHaveLength(zones.length));
+    act(() => input.blur());
+    await until(() => expect(document.querySelector('[role="listbox"]')).toBeNull());
+    expect(input.value).toBe("America/New York");
+  });
+});
