@@ -1,4 +1,4 @@
-import { memo, startTransition, useEffect, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { Button as AriaButton, Input, Tag, TagGroup, TagList, Text, TextField } from "react-aria-components";
 import { classNames, focusRing, inputClasses, transitionLook } from "../classes";
@@ -43,7 +43,6 @@ function GuestChip({ id }: { id: string }) {
 }
 
 const chip = (item: { id: string }) => <GuestChip id={item.id} />;
-const drawnAtOnce = 20;
 
 // Memoised, and the items kept while the list is the same, so that typing elsewhere in a form
 // neither draws every chip again nor makes the tag group rebuild its collection.
@@ -51,19 +50,6 @@ export const GuestsField = memo(function GuestsField({ value, onChange, error, n
   const [text, setText] = useState("");
   const [ownError, setOwnError] = useState<string | null>(null);
   const items = useMemo(() => value.map((id) => ({ id })), [value]);
-  // A long list's chips (a grid row each, a few hundred ms for hundreds) are drawn all together once
-  // the field has been on the screen for a frame, so the form shows without waiting for them. From
-  // then on they follow the value in step, so removing one moves focus as before. (A transition
-  // started at once would not do: the tag group's collection commit draws every chip synchronously,
-  // before the first paint.)
-  const [chipsDrawn, setChipsDrawn] = useState(() => value.length <= drawnAtOnce);
-  useEffect(() => {
-    if (chipsDrawn) return;
-    let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => startTransition(() => setChipsDrawn(true)));
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [chipsDrawn]);
 
   const commit = () => {
     const result = addGuests(value, text);
@@ -108,7 +94,7 @@ export const GuestsField = memo(function GuestsField({ value, onChange, error, n
           <FieldDescription>{note}</FieldDescription>
         ) : null}
       </TextField>
-      {value.length > 0 && chipsDrawn ? (
+      {value.length > 0 ? (
         <TagGroup
           aria-label="Guests"
           onRemove={(keys) => onChange(value.filter((guest) => !keys.has(guest)))}

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
-// The guests field's chips and the time-zone field's list, which are drawn later than the rest
-// of their field: what they hold once drawn, and that they then follow the value in step.
+// The guests field's chips, drawn with the field and following the value in step, and the
+// time-zone field's list, which is built only while it is open.
 import { act, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
@@ -48,20 +48,14 @@ function Guests({ initial }: { initial: string[] }) {
 }
 
 describe("guests field", () => {
-  test.each([3, 40, 300])("%i guests: a chip each, in their order, once drawn", async (n) => {
+  test.each([3, 40, 300])("%i guests: a chip each, in their order, drawn with the field", (n) => {
     act(() => root.render(<Guests initial={guests(n)} />));
-    await until(() => expect(rows()).toHaveLength(n));
     expect(rows()).toEqual(guests(n));
   });
 
-  test("a short list's chips are drawn with the field", () => {
-    act(() => root.render(<Guests initial={guests(3)} />));
-    expect(rows()).toEqual(guests(3));
-  });
-
-  test("once drawn, a long list's chips follow each change in the same render", async () => {
+  test("a long list's chips follow each change in the same render", () => {
     act(() => root.render(<Guests initial={guests(40)} />));
-    await until(() => expect(rows()).toHaveLength(40));
+    expect(rows()).toHaveLength(40);
     const removeButton = host.querySelector<HTMLElement>('button[aria-label="Remove guest7@example.com"]');
     act(() => removeButton?.click());
     expect(rows()).toEqual(guests(40).filter((g) => g !== "guest7@example.com"));
