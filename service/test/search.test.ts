@@ -61,6 +61,96 @@ describe("search.events", () => {
     expect(hits.map((v: any) => v.instanceId)).toEqual(expected);
   });
 
+  describe("after writes", () => {
+    // Each write comes after searches for the texts it touches, so what a search keeps between
+    // queries has to follow it: the next search lists what the week view, filtered by the same
+    // text, shows.
+    const range = { from: "2026-02-20T06:00:00.000Z", to: "2026-04-03T05:00:00.000Z" };
+    const at = (day: string, hour = 15) => ({ instant: `${day}T${String(hour).padStart(2, "0")}:00:00.000Z`, timeZone: "America/Chicago" });
+    const write = async (path: string, input: Record<string, unknown>) => {
+      const result = data(await mutate(svc.url, path, { principalId: seed.users.alex.id, clientRequestId: randomUUID(), ...input }, tokens.alex));
+      expect(result.kind).toBe("applied");
+      return result;
+    };
+    const hitsFor = async (text: string) => data(await query(svc.url, "search.events", { principalId: seed.users.alex.id, query: text, ...range, limit: 100 }, tokens.alex))
+      .map((v: any) => v.instanceId);
+    const weekFor = async (text: string) => {
+      const needle = text.toLowerCase();
+      const week = data(await query(svc.url, "events.week", { principalId: seed.users.alex.id, ...range }, tokens.alex));
+      return week.filter((v: any) => [v.title, v.description, v.location].some((f) => typeof f === "string" && f.toLowerCase().includes(needle)))
+        .slice(0, 100).map((v: any) => v.instanceId);
+    };
+    const standUp = async () => data(await search("alex", "alex", "stand-up", 100)).filter((v: any) => v.start >= "2026-03-09");
+    const created = async (title: string, rrule?: string) => {
+      await write("write.create", { calendarId: seed.calendars.work, draft: { title, description: "Kept in the ops folder", start: at("2026-03-10"), end: at("2026-03-10", 16), ...(rrule ? { rrule } : {}) } });
+      return (await hitsFor(title)).length;
+    };
+
+    it.each([
+      ["a new event", ["Yak shave", "ops folder"], async () => { await created("Yak shave"); }],
+      ["a new series", ["Yak weekly", "ops folder"], async () => { await created("Yak weekly", "FREQ=WEEKLY"); }],
+      ["a series renamed", ["stand-up", "Daily huddle"], async () => {
+        const [first] = await standUp();
+        await write("write.update", { eventId: first.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { title: "Daily huddle" } });
+      }],
+      ["one occurrence renamed", ["stand-up", "One-off huddle"], async () => {
+        const [first] = await standUp();
+        await write("write.update", { eventId: first.eventId, instanceId: first.instanceId, scope: "instance", baseEtag: first.etag, patch: { title: "One-off huddle" } });
+      }],
+      ["a series cut short", ["stand-up"], async () => {
+        const [, second] = await standUp();
+        await write("write.delete", { eventId: second.eventId, instanceId: second.instanceId, scope: "following", baseEtag: second.etag });
+      }],
+      ["one occurrence moved", ["stand-up"], async () => {
+        const [first] = await standUp();
+        await write("write.move", { eventId: first.eventId, instanceId: first.instanceId, scope: "instance", baseEtag: first.etag, start: at("2026-02-23"), end: at("2026-02-23", 16) });
+      }],
+      ["an event deleted", ["dentist"], async () => {
+        const [hit] = data(await search("alex", "alex", "dentist"));
+        await write("write.delete", { eventId: hit.eventId, instanceId: null, scope: "series", baseEtag: null });
+      }],
+      ["new notes", ["dentist", "bring the forms"], async () => {
+        const [hit] = data(await search("alex", "alex", "dentist"));
+        await write("write.update", { eventId: hit.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { description: "Bring the forms" } });
+      }],
+    ] as const)("%s is seen by the next search", async (_name, texts, change) => {
+      const before = new Map<string, string[]>();
+      for (const text of texts) before.set(text, await hitsFor(text));
+      await change();
+      let changed = false;
+      for (const text of texts) {
+        const hits = await hitsFor(text);
+        expect(hits).toEqual(await weekFor(text));
+        if (JSON.stringify(hits) !== JSON.stringify(before.get(text))) changed = true;
+      }
+      expect(changed).toBe(true);
+    });
+
+    it("lists a series' occurrences again after an undo", async () => {
+      const [first] = await standUp();
+      const before = await hitsFor("stand-up");
+      await write("write.update", { eventId: first.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { title: "Daily huddle" } });
+      // The moved occurrence keeps a title of its own.
+      const renamed = await hitsFor("stand-up");
+      expect(renamed).toEqual(await weekFor("stand-up"));
+      expect(renamed.length).toBeLessThan(before.length);
+      const log = data(await query(svc.url, "audit.list", { principalId: seed.users.alex.id, actions: ["event.update"], limit: 1 }, tokens.alex));
+      await write("write.undo", { auditEventId: log.items[0].id });
+      expect(await hitsFor("stand-up")).toEqual(before);
+      expect(await hitsFor("huddle")).toEqual([]);
+    });
+  });
+
+  it("never finds a text across the title and the notes", async () => {
+    await mutate(svc.url, "write.create", {
+      principalId: seed.users.alex.id, clientRequestId: randomUUID(), calendarId: seed.calendars.work,
+      draft: { title: "Zulu alpha", description: "bravo notes", start: { date: "2026-03-12" }, end: { date: "2026-03-13" } },
+    }, tokens.alex);
+    expect(await titles("alex", "alex", "alpha")).toEqual(["Zulu alpha"]);
+    expect(await titles("alex", "alex", "bravo")).toEqual(["Zulu alpha"]);
+    for (const text of ["alpha\u0000bravo", "alpha\nbravo", "alphabravo"]) expect(await titles("alex", "alex", text)).toEqual([]);
+  });
+
   it("finds an occurrence moved before the start of its series first", async () => {
     const at = (day: string) => ({ instant: `${day}T15:00:00.000Z`, timeZone: "America/Chicago" });
     const end = (day: string) => ({ instant: `${day}T16:00:00.000Z`, timeZone: "America/Chicago" });
