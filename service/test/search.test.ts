@@ -1,6 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RunningStandIn } from "../src/server";
 import { randomUUID } from "node:crypto";
+import { EventSearchIndex } from "../src/store/searchText";
 import { control, data, mutate, query, start, tokenFor } from "./harness";
 
 // Search finds only what the viewer may read: an owner finds words in titles and notes, a
@@ -16,6 +17,15 @@ beforeEach(async () => {
   seed = await control(svc.url, "seed", undefined, "GET");
   tokens = { alex: await tokenFor(svc.url, "alex@pellory.test"), jordan: await tokenFor(svc.url, "jordan@pellory.test") };
 });
+
+/** Waits until the probe holds (polling, never a fixed wait). */
+async function until(probe: () => Promise<boolean>, deadlineMs = 30_000): Promise<void> {
+  const end = Date.now() + deadlineMs;
+  while (!(await probe())) {
+    if (Date.now() > end) throw new Error("gave up waiting");
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
 
 const search = (as: "alex" | "jordan", owner: "alex" | "sam", text: string, limit?: number) =>
   query(svc.url, "search.events", { principalId: seed.users[owner].id, query: text, ...(limit ? { limit } : {}) }, tokens[as]);
@@ -139,6 +149,27 @@ describe("search.events", () => {
       expect(await hitsFor("stand-up")).toEqual(before);
       expect(await hitsFor("huddle")).toEqual([]);
     });
+  });
+
+  it("does not search for a client that left while its request waited", async () => {
+    const searched = vi.spyOn(EventSearchIndex.prototype, "seriesHolding");
+    try {
+      await control(svc.url, "requests", undefined, "DELETE");
+      await control(svc.url, "faults", { target: "search.events", hold: true, times: 1 });
+      const left = new AbortController();
+      const url = `${svc.url}/api/trpc/search.events?input=${encodeURIComponent(JSON.stringify({ principalId: seed.users.alex.id, query: "dentist" }))}`;
+      const first = fetch(url, { headers: { authorization: `Bearer ${tokens.alex}` }, signal: left.signal }).then(() => "answered", () => "aborted");
+      await until(async () => (await control(svc.url, "faults", undefined, "GET")).holding === 1);
+      left.abort();
+      expect(await first).toBe("aborted");
+      await until(async () => (await control(svc.url, "requests", undefined, "GET")).requests.some((r: any) => r.gone));
+      await control(svc.url, "faults/release");
+      // Held requests go on as soon as they are let go; the next search is answered after it.
+      expect(data(await search("alex", "alex", "dentist")).map((v: any) => v.title)).toEqual(["Dentist"]);
+      expect(searched).toHaveBeenCalledTimes(1);
+    } finally {
+      searched.mockRestore();
+    }
   });
 
   it("never finds a text across the title and the notes", async () => {

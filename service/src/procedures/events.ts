@@ -131,7 +131,12 @@ export const eventsRouter = router({
 });
 
 export const searchRouter = router({
-  events: authedProcedure.input(SearchInput).output(z.array(EventView)).query(({ ctx, input }) => {
+  events: authedProcedure.input(SearchInput).output(z.array(EventView)).query(async ({ ctx, input, signal }) => {
+    // Searches come one a keystroke: one whose client left while it waited behind others (the
+    // page asked for a longer text meanwhile) is not done. The turn of the event loop lets the
+    // stand-in see connections closed while it was busy.
+    await new Promise((resolve) => setImmediate(resolve));
+    if (signal?.aborted || ctx.req.socket?.destroyed) throw new TRPCError({ code: "CLIENT_CLOSED_REQUEST", message: "The search was cancelled." });
     // Around the seeded day, so a stand-in seeded on a fixed day searches the days it holds.
     const now = parseInstant(`${ctx.app.seedDay()}T12:00:00.000Z`);
     const from = input.from ? parseInstant(input.from) : now - 90 * DAY;
