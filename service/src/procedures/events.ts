@@ -1,13 +1,12 @@
 import { TRPCError } from "@trpc/server";
 import { parseInstant } from "../lib/time";
-import { materialise, occurrencesOf, overlaps, proposalOverlaps, proposalView, timeMs, toView, type Materialised, type ViewContext } from "../store/views";
+import { materialise, occurrencesOf, proposalOverlaps, proposalView, toView, type Materialised, type ViewContext } from "../store/views";
 import { searchIndexOf } from "../store/searchText";
 import { EventGetInput, EventRangeInput, SearchInput } from "../schemas";
 import { authedProcedure, router } from "../trpc/init";
 import { z } from "zod";
 import { EventView } from "@pellory/contract";
 import type { StandIn } from "../app";
-import type { StoredEvent } from "../store/types";
 import { notFound, requireAccess } from "./helpers";
 import { visibleCalendars } from "./library";
 
