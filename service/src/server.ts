@@ -141,6 +141,7 @@ export async function startStandIn(overrides: Partial<StandInOptions> = {}): Pro
       bearerSha256: bearerDigest(req.headers.authorization),
     }, req.headers);
     res.on("finish", () => { record.status = res.statusCode; });
+    res.on("close", () => { if (!res.writableFinished) record.gone = true; });
 
     if (isTrpc) {
       if (!procedures) return sendTrpcError(res, "BAD_REQUEST", "The procedure path has a bad percent-encoding.");

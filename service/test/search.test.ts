@@ -1,6 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RunningStandIn } from "../src/server";
 import { randomUUID } from "node:crypto";
+import { EventSearchIndex } from "../src/store/searchText";
 import { control, data, mutate, query, start, tokenFor } from "./harness";
 
 // Search finds only what the viewer may read: an owner finds words in titles and notes, a
@@ -16,6 +17,15 @@ beforeEach(async () => {
   seed = await control(svc.url, "seed", undefined, "GET");
   tokens = { alex: await tokenFor(svc.url, "alex@pellory.test"), jordan: await tokenFor(svc.url, "jordan@pellory.test") };
 });
+
+/** Waits until the probe holds (polling, never a fixed wait). */
+async function until(probe: () => Promise<boolean>, deadlineMs = 30_000): Promise<void> {
+  const end = Date.now() + deadlineMs;
+  while (!(await probe())) {
+    if (Date.now() > end) throw new Error("gave up waiting");
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
 
 const search = (as: "alex" | "jordan", owner: "alex" | "sam", text: string, limit?: number) =>
   query(svc.url, "search.events", { principalId: seed.users[owner].id, query: text, ...(limit ? { limit } : {}) }, tokens[as]);
@@ -59,6 +69,117 @@ describe("search.events", () => {
     expect(expected.length).toBe(40);
     const hits = data(await query(svc.url, "search.events", { principalId: seed.users.alex.id, query: "e", ...range, limit: 40 }, tokens.alex));
     expect(hits.map((v: any) => v.instanceId)).toEqual(expected);
+  });
+
+  describe("after writes", () => {
+    // Each write comes after searches for the texts it touches, so what a search keeps between
+    // queries has to follow it: the next search lists what the week view, filtered by the same
+    // text, shows.
+    const range = { from: "2026-02-20T06:00:00.000Z", to: "2026-04-03T05:00:00.000Z" };
+    const at = (day: string, hour = 15) => ({ instant: `${day}T${String(hour).padStart(2, "0")}:00:00.000Z`, timeZone: "America/Chicago" });
+    const write = async (path: string, input: Record<string, unknown>) => {
+      const result = data(await mutate(svc.url, path, { principalId: seed.users.alex.id, clientRequestId: randomUUID(), ...input }, tokens.alex));
+      expect(result.kind).toBe("applied");
+      return result;
+    };
+    const hitsFor = async (text: string) => data(await query(svc.url, "search.events", { principalId: seed.users.alex.id, query: text, ...range, limit: 100 }, tokens.alex))
+      .map((v: any) => v.instanceId);
+    const weekFor = async (text: string) => {
+      const needle = text.toLowerCase();
+      const week = data(await query(svc.url, "events.week", { principalId: seed.users.alex.id, ...range }, tokens.alex));
+      return week.filter((v: any) => [v.title, v.description, v.location].some((f) => typeof f === "string" && f.toLowerCase().includes(needle)))
+        .slice(0, 100).map((v: any) => v.instanceId);
+    };
+    const standUp = async () => data(await search("alex", "alex", "stand-up", 100)).filter((v: any) => v.start >= "2026-03-09");
+    const created = async (title: string, rrule?: string) => {
+      await write("write.create", { calendarId: seed.calendars.work, draft: { title, description: "Kept in the ops folder", start: at("2026-03-10"), end: at("2026-03-10", 16), ...(rrule ? { rrule } : {}) } });
+      return (await hitsFor(title)).length;
+    };
+
+    it.each([
+      ["a new event", ["Yak shave", "ops folder"], async () => { await created("Yak shave"); }],
+      ["a new series", ["Yak weekly", "ops folder"], async () => { await created("Yak weekly", "FREQ=WEEKLY"); }],
+      ["a series renamed", ["stand-up", "Daily huddle"], async () => {
+        const [first] = await standUp();
+        await write("write.update", { eventId: first.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { title: "Daily huddle" } });
+      }],
+      ["one occurrence renamed", ["stand-up", "One-off huddle"], async () => {
+        const [first] = await standUp();
+        await write("write.update", { eventId: first.eventId, instanceId: first.instanceId, scope: "instance", baseEtag: first.etag, patch: { title: "One-off huddle" } });
+      }],
+      ["a series cut short", ["stand-up"], async () => {
+        const [, second] = await standUp();
+        await write("write.delete", { eventId: second.eventId, instanceId: second.instanceId, scope: "following", baseEtag: second.etag });
+      }],
+      ["one occurrence moved", ["stand-up"], async () => {
+        const [first] = await standUp();
+        await write("write.move", { eventId: first.eventId, instanceId: first.instanceId, scope: "instance", baseEtag: first.etag, start: at("2026-02-23"), end: at("2026-02-23", 16) });
+      }],
+      ["an event deleted", ["dentist"], async () => {
+        const [hit] = data(await search("alex", "alex", "dentist"));
+        await write("write.delete", { eventId: hit.eventId, instanceId: null, scope: "series", baseEtag: null });
+      }],
+      ["new notes", ["dentist", "bring the forms"], async () => {
+        const [hit] = data(await search("alex", "alex", "dentist"));
+        await write("write.update", { eventId: hit.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { description: "Bring the forms" } });
+      }],
+    ] as const)("%s is seen by the next search", async (_name, texts, change) => {
+      const before = new Map<string, string[]>();
+      for (const text of texts) before.set(text, await hitsFor(text));
+      await change();
+      let changed = false;
+      for (const text of texts) {
+        const hits = await hitsFor(text);
+        expect(hits).toEqual(await weekFor(text));
+        if (JSON.stringify(hits) !== JSON.stringify(before.get(text))) changed = true;
+      }
+      expect(changed).toBe(true);
+    });
+
+    it("lists a series' occurrences again after an undo", async () => {
+      const [first] = await standUp();
+      const before = await hitsFor("stand-up");
+      await write("write.update", { eventId: first.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { title: "Daily huddle" } });
+      // The moved occurrence keeps a title of its own.
+      const renamed = await hitsFor("stand-up");
+      expect(renamed).toEqual(await weekFor("stand-up"));
+      expect(renamed.length).toBeLessThan(before.length);
+      const log = data(await query(svc.url, "audit.list", { principalId: seed.users.alex.id, actions: ["event.update"], limit: 1 }, tokens.alex));
+      await write("write.undo", { auditEventId: log.items[0].id });
+      expect(await hitsFor("stand-up")).toEqual(before);
+      expect(await hitsFor("huddle")).toEqual([]);
+    });
+  });
+
+  it("does not search for a client that left while its request waited", async () => {
+    const searched = vi.spyOn(EventSearchIndex.prototype, "seriesHolding");
+    try {
+      await control(svc.url, "requests", undefined, "DELETE");
+      await control(svc.url, "faults", { target: "search.events", hold: true, times: 1 });
+      const left = new AbortController();
+      const url = `${svc.url}/api/trpc/search.events?input=${encodeURIComponent(JSON.stringify({ principalId: seed.users.alex.id, query: "dentist" }))}`;
+      const first = fetch(url, { headers: { authorization: `Bearer ${tokens.alex}` }, signal: left.signal }).then(() => "answered", () => "aborted");
+      await until(async () => (await control(svc.url, "faults", undefined, "GET")).holding === 1);
+      left.abort();
+      expect(await first).toBe("aborted");
+      await until(async () => (await control(svc.url, "requests", undefined, "GET")).requests.some((r: any) => r.gone));
+      await control(svc.url, "faults/release");
+      // Held requests go on as soon as they are let go; the next search is answered after it.
+      expect(data(await search("alex", "alex", "dentist")).map((v: any) => v.title)).toEqual(["Dentist"]);
+      expect(searched).toHaveBeenCalledTimes(1);
+    } finally {
+      searched.mockRestore();
+    }
+  });
+
+  it("never finds a text across the title and the notes", async () => {
+    await mutate(svc.url, "write.create", {
+      principalId: seed.users.alex.id, clientRequestId: randomUUID(), calendarId: seed.calendars.work,
+      draft: { title: "Zulu alpha", description: "bravo notes", start: { date: "2026-03-12" }, end: { date: "2026-03-13" } },
+    }, tokens.alex);
+    expect(await titles("alex", "alex", "alpha")).toEqual(["Zulu alpha"]);
+    expect(await titles("alex", "alex", "bravo")).toEqual(["Zulu alpha"]);
+    for (const text of ["alpha\u0000bravo", "alpha\nbravo", "alphabravo"]) expect(await titles("alex", "alex", text)).toEqual([]);
   });
 
   it("finds an occurrence moved before the start of its series first", async () => {

@@ -1,12 +1,12 @@
 import { TRPCError } from "@trpc/server";
 import { parseInstant } from "../lib/time";
-import { materialise, proposalOverlaps, proposalView, timeMs, toView, type Materialised, type ViewContext } from "../store/views";
+import { materialise, occurrencesOf, proposalOverlaps, proposalView, toView, type Materialised, type ViewContext } from "../store/views";
+import { searchIndexOf } from "../store/searchText";
 import { EventGetInput, EventRangeInput, SearchInput } from "../schemas";
 import { authedProcedure, router } from "../trpc/init";
 import { z } from "zod";
 import { EventView } from "@pellory/contract";
 import type { StandIn } from "../app";
-import type { StoredEvent } from "../store/types";
 import { notFound, requireAccess } from "./helpers";
 import { visibleCalendars } from "./library";
 
@@ -50,33 +50,18 @@ export function eventViews(app: StandIn, viewerId: string, principalId: string, 
 
 /**
  * The first `limit` views in [fromMs, toMs) that `keep`, in the order `eventViews` gives, where
- * only events whose own words `hold` the text can be kept. Series and single events are taken in
- * the order of the earliest start any of their records has, a few at a time: once enough are kept
- * that start before the next one could, the rest are never expanded or shaped.
+ * only events whose own words hold `needle` (lower case) can be kept. Series and single events
+ * are taken in the order of the earliest start any of their records has, a few at a time: once
+ * enough are kept that start before the next one could, the rest are never expanded or shaped.
  */
 function searchViews(app: StandIn, viewerId: string, principalId: string, fromMs: number, toMs: number, only: Set<string> | undefined,
-  holds: (text: unknown) => boolean, keep: (view: Record<string, unknown>) => boolean, limit: number): EventView[] {
+  needle: string, keep: (view: Record<string, unknown>) => boolean, limit: number): EventView[] {
   const { ids, ctx } = viewScope(app, viewerId, principalId, only);
-  // Per series (or single event): where its own record stands among the events (the order of a
-  // tie), whether any of its records holds the text, and the earliest start of its records (a
-  // moved occurrence may start before the series).
-  const position = new Map<string, number>();
-  const records: StoredEvent[] = [];
-  const exceptions: StoredEvent[] = [];
-  const matching = new Set<string>();
-  for (const e of app.state.events.values()) {
-    if (e.deletedAt !== null || !ids.has(e.calendarId)) continue;
-    const id = e.kind === "exception" && e.masterId ? e.masterId : e.id;
-    if (id === e.id) { position.set(id, records.length); records.push(e); } else exceptions.push(e);
-    if (holds(e.title) || holds(e.description) || holds(e.location)) matching.add(id);
-  }
-  const earliest = new Map<string, number>();
-  for (const id of matching) if (position.has(id)) earliest.set(id, timeMs(records[position.get(id)!]!.start));
-  for (const x of exceptions) {
-    const known = earliest.get(x.masterId!);
-    if (known !== undefined) earliest.set(x.masterId!, Math.min(known, timeMs(x.start)));
-  }
-  const queue = [...earliest.keys()].sort((a, b) => earliest.get(a)! - earliest.get(b)!);
+  const index = searchIndexOf(app.state.events);
+  // Per series (or single event) that holds the text in any of its records: its own record,
+  // where it stands among the events (the order of a tie), and the earliest start of its records
+  // (a moved occurrence may start before the series).
+  const queue = index.seriesHolding(needle, ids, fromMs, toMs).sort((a, b) => a.earliestMs - b.earliestMs);
   type Item = { startMs: number; endMs: number; position: number; seq: number; occurrence?: Materialised; view?: Record<string, unknown> | null };
   const byOrder = (a: Item, b: Item) => a.startMs - b.startMs || b.endMs - a.endMs || a.position - b.position || a.seq - b.seq;
   let seq = 0;
@@ -99,14 +84,17 @@ function searchViews(app: StandIn, viewerId: string, principalId: string, fromMs
   let hits: Item[] = [];
   let next = 0;
   for (let batch = 32; next < queue.length; batch *= 2) {
-    const series = new Set(queue.slice(next, next + batch));
-    next += batch;
-    for (const m of materialise(app.state, ids, fromMs, toMs, series)) {
-      pool.push({ startMs: timeMs(m.start), endMs: timeMs(m.end), position: position.get(m.master?.id ?? m.event.id)!, seq: seq++, occurrence: m });
+    for (const { place } of queue.slice(next, next + batch)) {
+      const own = index.record(place);
+      const records = own.kind === "single" ? [own] : [own, ...index.exceptions(place, ids)];
+      for (const m of occurrencesOf(records, fromMs, toMs)) {
+        pool.push({ startMs: m.startMs, endMs: m.endMs, position: place, seq: seq++, occurrence: m });
+      }
     }
+    next += batch;
     pool.sort(byOrder);
     hits = walk();
-    if (hits.length === limit && next < queue.length && hits[limit - 1]!.startMs < earliest.get(queue[next]!)!) break;
+    if (hits.length === limit && next < queue.length && hits[limit - 1]!.startMs < queue[next]!.earliestMs) break;
   }
   if (queue.length === 0) hits = walk();
   return hits.map((h) => h.view) as unknown as EventView[];
@@ -142,7 +130,12 @@ export const eventsRouter = router({
 });
 
 export const searchRouter = router({
-  events: authedProcedure.input(SearchInput).output(z.array(EventView)).query(({ ctx, input }) => {
+  events: authedProcedure.input(SearchInput).output(z.array(EventView)).query(async ({ ctx, input, signal }) => {
+    // Searches come one a keystroke: one whose client left while it waited behind others (the
+    // page asked for a longer text meanwhile) is not done. The turn of the event loop lets the
+    // stand-in see connections closed while it was busy.
+    await new Promise((resolve) => setImmediate(resolve));
+    if (signal?.aborted || ctx.req.socket?.destroyed) throw new TRPCError({ code: "CLIENT_CLOSED_REQUEST", message: "The search was cancelled." });
     // Around the seeded day, so a stand-in seeded on a fixed day searches the days it holds.
     const now = parseInstant(`${ctx.app.seedDay()}T12:00:00.000Z`);
     const from = input.from ? parseInstant(input.from) : now - 90 * DAY;
@@ -154,6 +147,6 @@ export const searchRouter = router({
     // Only what the viewer may read is searched: busy views carry no text.
     const keep = (v: Record<string, unknown>) =>
       (v.redaction === "full" ? [v.title, v.description, v.location] : v.redaction === "titles" ? [v.title] : []).some(holds);
-    return searchViews(ctx.app, ctx.userId, input.principalId, from, to, only, holds, keep, input.limit ?? 50);
+    return searchViews(ctx.app, ctx.userId, input.principalId, from, to, only, needle, keep, input.limit ?? 50);
   }),
 });

@@ -7,36 +7,57 @@
 export class TrackedMap<K, V> extends Map<K, V> {
   // Created on first use: Map's constructor may call `set` before the fields of a subclass exist.
   private dirtyKeys: Set<K> | undefined;
+  private readers: MapChanges<K>[] | undefined;
 
   private get dirty(): Set<K> {
     this.dirtyKeys ??= new Set();
     return this.dirtyKeys;
   }
 
-  override set(key: K, value: V): this {
+  private note(key: K, reorders: boolean): void {
     this.dirty.add(key);
+    if (!this.readers) return;
+    for (const r of this.readers) {
+      r.keys.add(key);
+      if (reorders) r.reordered = true;
+    }
+  }
+
+  override set(key: K, value: V): this {
+    // A new key goes last in the map's order; a key already there keeps its place.
+    this.note(key, !super.has(key));
     return super.set(key, value);
   }
 
   override get(key: K): V | undefined {
     const value = super.get(key);
-    if (value !== undefined) this.dirty.add(key);
+    if (value !== undefined) this.note(key, false);
     return value;
   }
 
   override delete(key: K): boolean {
-    this.dirty.add(key);
+    this.note(key, true);
     return super.delete(key);
   }
 
   override clear(): void {
-    for (const key of super.keys()) this.dirty.add(key);
+    for (const key of super.keys()) this.note(key, true);
     super.clear();
   }
 
   /** Marks a record changed in place after it was reached without `get`. */
   touch(key: K): void {
-    this.dirty.add(key);
+    this.note(key, false);
+  }
+
+  /**
+   * From now on, every key the map reports as changed (as it does to the store) is added to the
+   * returned record, for a reader that keeps something derived from the records.
+   */
+  watch(): MapChanges<K> {
+    const changes: MapChanges<K> = { keys: new Set(), reordered: false };
+    (this.readers ??= []).push(changes);
+    return changes;
   }
 
   /** The keys that may have changed since `settle`, each with its record now (undefined: gone). */
@@ -48,6 +69,14 @@ export class TrackedMap<K, V> extends Map<K, V> {
   settle(): void {
     this.dirtyKeys?.clear();
   }
+}
+
+/** What changed in a watched map since its reader last emptied this. */
+export interface MapChanges<K> {
+  /** Keys set, deleted, handed out by `get` or touched. */
+  keys: Set<K>;
+  /** A key was added or removed, so the map's order may differ from what the reader holds. */
+  reordered: boolean;
 }
 
 /** A set that remembers which members were added or removed since the store last saved it. */

@@ -2,7 +2,7 @@ import { stableId } from "../lib/ids";
 import { parseInstant, toInstant } from "../lib/time";
 import { personHueForEmail, personHueForUser } from "../lib/hue";
 import { calendarAccess, grantFor, hiddenByGrantFilter, showsOnlyBusy, type PrincipalAccess } from "./access";
-import { expand } from "./recurrence";
+import { expand, type Occurrence } from "./recurrence";
 import type { State } from "./state";
 import type { Calendar, EventTime, Grant, Proposal, StoredEvent } from "./types";
 
@@ -26,13 +26,15 @@ export interface Materialised {
   start: EventTime;
   end: EventTime;
   originalStart: EventTime | null;
+  startMs: number;
+  endMs: number;
 }
 
 export function instanceIdOf(eventId: string, originalStart: EventTime | null): string {
   return originalStart === null ? stableId(`instance|${eventId}`) : stableId(`instance|${eventId}|${timeKey(originalStart)}`);
 }
 
-function overlaps(startMs: number, endMs: number, fromMs: number, toMs: number): boolean {
+export function overlaps(startMs: number, endMs: number, fromMs: number, toMs: number): boolean {
   return startMs < toMs && (endMs > fromMs || startMs === fromMs);
 }
 
@@ -42,13 +44,18 @@ function overlaps(startMs: number, endMs: number, fromMs: number, toMs: number):
  */
 export function materialise(state: State, calendarIds: Set<string>, fromMs: number, toMs: number,
   series?: ReadonlySet<string>): Materialised[] {
-  const out: Materialised[] = [];
   const live: StoredEvent[] = [];
   for (const e of state.events.values()) {
     if (e.deletedAt !== null || !calendarIds.has(e.calendarId)) continue;
     if (series && !series.has(e.id) && !(e.masterId !== null && series.has(e.masterId))) continue;
     live.push(e);
   }
+  return occurrencesOf(live, fromMs, toMs);
+}
+
+/** The occurrences of the given live records (each series with its exceptions) overlapping [fromMs, toMs). */
+export function occurrencesOf(live: readonly StoredEvent[], fromMs: number, toMs: number): Materialised[] {
+  const out: Materialised[] = [];
   const exceptionsByMaster = new Map<string, Map<string, StoredEvent>>();
   for (const e of live) {
     if (e.kind === "exception" && e.masterId && e.originalStart) {
@@ -59,23 +66,68 @@ export function materialise(state: State, calendarIds: Set<string>, fromMs: numb
   }
   for (const e of live) {
     if (e.kind === "single") {
-      if (overlaps(timeMs(e.start), timeMs(e.end), fromMs, toMs)) {
-        out.push({ instanceId: instanceIdOf(e.id, null), event: e, master: null, start: e.start, end: e.end, originalStart: null });
+      const startMs = timeMs(e.start);
+      const endMs = timeMs(e.end);
+      if (overlaps(startMs, endMs, fromMs, toMs)) {
+        out.push({ instanceId: singleInstanceId(e), event: e, master: null, start: e.start, end: e.end, originalStart: null, startMs, endMs });
       }
     } else if (e.kind === "master" && e.rrule) {
       const exceptions = exceptionsByMaster.get(e.id);
-      // Exceptions may have moved into the range from outside it: widen the expansion by a month.
-      for (const occ of expand(e.start, e.end, e.rrule, e.exdates, fromMs - 31 * 86_400_000, toMs + 31 * 86_400_000)) {
-        const ex = exceptions?.get(timeKey(occ.originalStart));
-        const start = ex ? ex.start : occ.start;
-        const end = ex ? ex.end : occ.end;
+      for (const { occ, key, instanceId, startMs: occStartMs, endMs: occEndMs } of expansionOf(e, e.rrule, fromMs, toMs)) {
+        const ex = exceptions?.get(key);
         if (ex?.status === "cancelled") continue;
-        if (!overlaps(timeMs(start), timeMs(end), fromMs, toMs)) continue;
-        out.push({ instanceId: instanceIdOf(e.id, occ.originalStart), event: ex ?? e, master: e, start, end, originalStart: occ.originalStart });
+        const startMs = ex ? timeMs(ex.start) : occStartMs;
+        const endMs = ex ? timeMs(ex.end) : occEndMs;
+        if (!overlaps(startMs, endMs, fromMs, toMs)) continue;
+        // Callers may keep these times in records they change: each gets copies of the kept ones.
+        const start = ex ? ex.start : { ...occ.start };
+        const end = ex ? ex.end : { ...occ.end };
+        out.push({ instanceId, event: ex ?? e, master: e, start, end, originalStart: { ...occ.originalStart }, startMs, endMs });
       }
     }
   }
   return out;
+}
+
+interface Expansion {
+  /** What the occurrences were expanded from: the series' times, rule and exdates, and the range. */
+  from: string;
+  occurrences: { occ: Occurrence; key: string; instanceId: string; startMs: number; endMs: number }[];
+}
+
+// Expanding a rule (wall clocks in the series' zone) and hashing each occurrence's id cost more
+// than everything else a read does with a series, and most reads ask for the same few ranges.
+// Kept by the record itself and checked against what it was made from, so a series changed in
+// place, or put in place of another, is expanded afresh.
+const expansions = new WeakMap<StoredEvent, Expansion[]>();
+const EXPANSIONS_PER_SERIES = 4;
+
+function expansionOf(e: StoredEvent, rrule: string, fromMs: number, toMs: number): Expansion["occurrences"] {
+  // Exceptions may have moved into the range from outside it: widen the expansion by a month.
+  const lo = fromMs - 31 * 86_400_000;
+  const hi = toMs + 31 * 86_400_000;
+  const from = JSON.stringify([e.id, e.start, e.end, rrule, e.exdates, lo, hi]);
+  const kept = expansions.get(e) ?? [];
+  const hit = kept.find((x) => x.from === from);
+  if (hit) return hit.occurrences;
+  const occurrences = expand(e.start, e.end, rrule, e.exdates, lo, hi).map((occ) => {
+    const key = timeKey(occ.originalStart);
+    return { occ, key, instanceId: stableId(`instance|${e.id}|${key}`), startMs: timeMs(occ.start), endMs: timeMs(occ.end) };
+  });
+  kept.unshift({ from, occurrences });
+  kept.length = Math.min(kept.length, EXPANSIONS_PER_SERIES);
+  expansions.set(e, kept);
+  return occurrences;
+}
+
+const singleIds = new WeakMap<StoredEvent, { id: string; instanceId: string }>();
+
+function singleInstanceId(e: StoredEvent): string {
+  const known = singleIds.get(e);
+  if (known && known.id === e.id) return known.instanceId;
+  const instanceId = instanceIdOf(e.id, null);
+  singleIds.set(e, { id: e.id, instanceId });
+  return instanceId;
 }
 
 export interface ViewContext {

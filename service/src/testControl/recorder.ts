@@ -16,6 +16,8 @@ export interface RecordedRequest {
   /** Headers other than authorization and cookie, lower-cased. */
   headers: Record<string, string>;
   status: number | null;
+  /** The client closed the connection before the answer was sent. */
+  gone: boolean;
 }
 
 const HIDDEN = new Set(["authorization", "cookie"]);
@@ -24,13 +26,13 @@ export class Recorder {
   private items: RecordedRequest[] = [];
   private seq = 0;
 
-  record(entry: Omit<RecordedRequest, "seq" | "status" | "headers">, rawHeaders: Record<string, string | string[] | undefined>): RecordedRequest {
+  record(entry: Omit<RecordedRequest, "seq" | "status" | "headers" | "gone">, rawHeaders: Record<string, string | string[] | undefined>): RecordedRequest {
     const headers: Record<string, string> = {};
     for (const [k, v] of Object.entries(rawHeaders)) {
       if (v === undefined || HIDDEN.has(k)) continue;
       headers[k] = Array.isArray(v) ? v.join(", ") : v;
     }
-    const item = { ...entry, headers, seq: ++this.seq, status: null };
+    const item = { ...entry, headers, seq: ++this.seq, status: null, gone: false };
     this.items.push(item);
     if (this.items.length > 5000) this.items.shift();
     return item;

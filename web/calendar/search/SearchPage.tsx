@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useRef, useState } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useRef, useState } from "react";
 import { Search } from "lucide-react";
 import { useQuery } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
@@ -61,12 +61,26 @@ function useSearchText(routeQ: string): [string, (text: string) => void, string]
   return [text, setText, deferred];
 }
 
-function ResultButton({ event, scope, current, onChoose }: {
+/** What a row shows of its event: a new answer for another text rebuilds only rows that differ. */
+function sameRow(a: RowProps, b: RowProps): boolean {
+  const x = a.event;
+  const y = b.event;
+  return a.scope === b.scope && a.current === b.current && a.onChoose === b.onChoose && x.instanceId === y.instanceId
+    && x.calendarId === y.calendarId && rowTitle(x) === rowTitle(y) && x.start === y.start && x.end === y.end && x.allDay === y.allDay;
+}
+
+function rowTitle(event: EventView): string {
+  return event.redaction === "busy" ? "Busy" : event.title;
+}
+
+interface RowProps {
   event: EventView;
   scope: SearchScope;
   current: boolean;
   onChoose: (id: string) => void;
-}) {
+}
+
+const ResultButton = memo(function ResultButton({ event, scope, current, onChoose }: RowProps) {
   const calendar = scope.calendarsById.get(event.calendarId);
   const hue = scope.hues.get(event.calendarId) ?? "blue";
   const span = eventSpanText(event, scope.timeZone, scope.locale);
@@ -85,16 +99,16 @@ function ResultButton({ event, scope, current, onChoose }: {
       >
         <CalendarDot hue={hue} size="sm" className="mt-1.5" />
         <span className="flex min-w-0 flex-col">
-          <span className="truncate font-medium text-fg">{event.redaction === "busy" ? "Busy" : event.title}</span>
+          <span className="truncate font-medium text-fg">{rowTitle(event)}</span>
           <span className="truncate text-sm text-fg-muted">{span}{where}</span>
         </span>
       </button>
     </li>
   );
-}
+}, sameRow);
 
-/** The found events in the order received, the open one marked current. */
-export function SearchResults({ events, scope, openId, onChoose }: {
+/** The found events in the order received, the open one marked current; drawn again only when these change, not with each key typed. */
+export const SearchResults = memo(function SearchResults({ events, scope, openId, onChoose }: {
   events: readonly EventView[];
   scope: SearchScope;
   openId: string | null;
@@ -107,7 +121,7 @@ export function SearchResults({ events, scope, openId, onChoose }: {
       ))}
     </ul>
   );
-}
+});
 
 /** Finds the shown principal's events by words in their titles and notes. */
 export function SearchPage({ scope }: SearchPageProps) {
@@ -117,8 +131,14 @@ export function SearchPage({ scope }: SearchPageProps) {
   const [text, setText, deferred] = useSearchText(routeQ);
   const trpc = useTRPC();
   const patch = useSearchPatch();
+  const patchRef = useRef(patch);
+  patchRef.current = patch;
+  // Stable, so the rows need not be drawn again when the address changes.
+  const choose = useCallback((id: string) => patchRef.current({ e: id }), []);
   const query = useQuery({
-    ...trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }),
+    // A text typed further supersedes its request: it is cancelled, so the stand-in need not
+    // answer it before the newer one.
+    ...trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }, { trpc: { abortOnUnmount: true } }),
     enabled: deferred !== "",
   });
   const results = query.data ?? [];
@@ -138,7 +158,7 @@ export function SearchPage({ scope }: SearchPageProps) {
       />
       <p role="status" className="text-sm text-fg-muted">{status}</p>
       {deferred !== "" && !query.isPending && !query.error && results.length > 0 ? (
-        <SearchResults events={results} scope={scope} openId={openId} onChoose={(id) => patch({ e: id })} />
+        <SearchResults events={results} scope={scope} openId={openId} onChoose={choose} />
       ) : null}
     </div>
   );

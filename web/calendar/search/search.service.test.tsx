@@ -172,6 +172,27 @@ describe("the search page", { timeout: 60_000 }, () => {
     expect(rows()).toHaveLength(Number(/^\d+/.exec(line)?.[0] ?? 0));
   });
 
+  it("cancels the request of a text typed further, and shows the newer text's answer", async () => {
+    await mount("/search");
+    const since = await lastSeq();
+    // After the sign-in, whose reset clears faults: the first search waits at the stand-in.
+    await svc.control("faults", { target: "search.events", hold: true, times: 1 });
+    type("dent");
+    await until(async () => (await svc.control("faults")).holding === 1, "the first search held");
+    type("dentist");
+    const gone = async () => {
+      const { requests } = await svc.control(`requests?since=${since}`);
+      return (requests as { procedures: string[]; query: Record<string, string>; gone: boolean }[])
+        .filter((r) => r.procedures.includes("search.events") && r.gone)
+        .map((r) => JSON.parse(r.query.input ?? "null")?.["0"]?.query);
+    };
+    await until(async () => (await gone()).length > 0, "the first search cancelled");
+    expect(await gone()).toEqual(["dent"]);
+    await svc.control("faults/release", {});
+    await untilStatus("1 event matches “dentist”.");
+    expect(rows()).toHaveLength(1);
+  });
+
   it("says why a failed search failed and shows no list", async () => {
     await mount("/search");
     // After the sign-in, whose reset clears faults.

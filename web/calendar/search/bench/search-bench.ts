@@ -2,9 +2,11 @@
 // its write path (`write.create`, fifty to a request) with 10,000 stored events, 500 of them
 // weekly series, then 50 queries typed into "/search", from texts nothing holds to words in
 // hundreds of events. For each query the page records when the request for the full text left and
-// when its answer's body was in (the stand-in's answer), and when the status line and list for
-// that text were painted (two animation frames after they are in the page); the keystroke time is
-// the last key's keydown. The same queries are also sent from Node, timed over loopback HTTP.
+// when its answer's body was in (the stand-in's answer), when the status line and list for that
+// text were in the page, and when the frame that first shows them was painted (a task posted from
+// that frame's animation callbacks, which runs after its paint); the keystroke time is the last
+// key's keydown. It also prints the earlier measure of painted, the next frame's animation
+// callbacks, a frame later. The same queries are also sent from Node, timed over loopback HTTP.
 // Run from web/:
 //   npx tsx calendar/search/bench/search-bench.ts [--rounds N] [--events N] [--series N]
 import { spawn, type ChildProcess } from "node:child_process";
@@ -175,29 +177,53 @@ async function main() {
 
     const answer: number[] = [];
     const keystroke: number[] = [];
+    const answerNextFrame: number[] = [];
+    const keystrokeNextFrame: number[] = [];
+    const keyToSent: number[] = [];
+    const answerToCommit: number[] = [];
     const typed = async (text: string) => {
       await field.fill("");
       await page.getByRole("status").filter({ hasText: "Type to search titles and notes." }).first().waitFor();
       await page.evaluate((t) => {
-        const w = window as unknown as { __painted?: Promise<number> };
+        const w = window as unknown as { __painted?: Promise<{ committed: number; painted: number; nextFrame: number }> };
         // The status line names the text once its answer is shown; the list is drawn in the same commit.
+        // The frame after that commit runs its animation callbacks, then lays out and paints: a task
+        // posted from those callbacks runs once the frame is painted. The next frame's callbacks
+        // (the earlier way of timing it) come a whole frame later.
         // No named functions in here: the script runner would wrap them in a helper the page lacks.
-        w.__painted = new Promise<number>((resolve) => {
+        w.__painted = new Promise((resolve) => {
           const observer = new MutationObserver(() => {
             const status = document.querySelector('[role="status"]')?.textContent ?? "";
             if (!status.endsWith(`“${t}”.`)) return;
             observer.disconnect();
-            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())));
+            const committed = performance.now();
+            let painted = 0;
+            let nextFrame = 0;
+            requestAnimationFrame(() => {
+              const channel = new MessageChannel();
+              channel.port1.onmessage = () => {
+                painted = performance.now();
+                if (nextFrame > 0) resolve({ committed, painted, nextFrame });
+              };
+              channel.port2.postMessage(null);
+              requestAnimationFrame(() => {
+                nextFrame = performance.now();
+                if (painted > 0) resolve({ committed, painted, nextFrame });
+              });
+            });
           });
           observer.observe(document.body, { childList: true, subtree: true, characterData: true });
         });
       }, text);
       await page.keyboard.type(text);
       return page.evaluate(async (t) => {
-        const w = window as unknown as { __painted: Promise<number>; __lastKey: number; __search: Record<string, { sent: number; answered: number }> };
-        const painted = await w.__painted;
+        const w = window as unknown as {
+          __painted: Promise<{ committed: number; painted: number; nextFrame: number }>; __lastKey: number;
+          __search: Record<string, { sent: number; answered: number }>;
+        };
+        const times = await w.__painted;
         const shown = document.querySelectorAll('[data-testid="search-results"] li').length;
-        return { painted, lastKey: w.__lastKey, request: w.__search[t] ?? null, shown };
+        return { ...times, lastKey: w.__lastKey, request: w.__search[t] ?? null, shown };
       }, text);
     };
     // One untimed pass first: the page's code and the fonts are loaded, and these texts are then cached, so the timed
@@ -214,6 +240,10 @@ async function main() {
         pageAnswer.push(r.request.answered - r.request.sent);
         answer.push(r.painted - r.request.answered);
         keystroke.push(r.painted - r.lastKey);
+        answerNextFrame.push(r.nextFrame - r.request.answered);
+        keystrokeNextFrame.push(r.nextFrame - r.lastKey);
+        keyToSent.push(r.request.sent - r.lastKey);
+        answerToCommit.push(r.committed - r.request.answered);
       }
     }
 
@@ -224,15 +254,19 @@ async function main() {
       + `first request ${fillTimes[0]!.toFixed(2)}, last request ${fillTimes[fillTimes.length - 1]!.toFixed(2)}`);
     console.log(`hits per query: ${QUERIES.map((q) => `${q} ${hitsOf.get(q)}`).join(", ")}`);
     console.log(`hits per query: none ${bucket(0, 0)}, 1 ${bucket(1, 1)}, 2-10 ${bucket(2, 10)}, 11-49 ${bucket(11, 49)}, 50 (more than 50 match) ${bucket(50, 50)}`);
-    console.log("measure".padEnd(52) + "p50".padStart(10) + "p95".padStart(10) + "target".padStart(10));
+    console.log("measure".padEnd(60) + "p50".padStart(10) + "p95".padStart(10) + "target".padStart(10));
     const rows: [string, number[], string][] = [
       ["stand-in answer, from Node over loopback HTTP", node, "16.7"],
       ["stand-in answer, request to body in the page", pageAnswer, "16.7"],
       ["answer to painted list", answer, "16.7"],
       ["keystroke to painted list", keystroke, "50"],
+      ["  keystroke to request sent", keyToSent, ""],
+      ["  answer to list in the page (React commit)", answerToCommit, ""],
+      ["  answer to the next frame after the paint (earlier way)", answerNextFrame, ""],
+      ["  keystroke to the next frame after the paint (earlier way)", keystrokeNextFrame, ""],
     ];
     for (const [label, values, target] of rows) {
-      console.log(label.padEnd(52) + percentile(values, 50).toFixed(1).padStart(10) + percentile(values, 95).toFixed(1).padStart(10) + target.padStart(10));
+      console.log(label.padEnd(60) + percentile(values, 50).toFixed(1).padStart(10) + percentile(values, 95).toFixed(1).padStart(10) + target.padStart(10));
     }
   } finally {
     await browser.close();
