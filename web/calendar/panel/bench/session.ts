@@ -1,14 +1,9 @@
 // The app built and served against a stand-in of its own on free loopback ports, signed in
 // in Debian's Chromium, with a heavy event (300 guests, about 64 KiB of provider HTML) added
 // to the seeded week: what the panel benchmark and the panel profile both measure on.
-import { spawn, type ChildProcess } from "node:child_process";
-import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { build, preview } from "vite";
-import { freePort, waitUntil } from "../../../e2e/support/benchPage";
+import type { Browser, Page } from "playwright-core";
+import { startAppBench } from "../../../e2e/support/benchPage";
 
-const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
-const repoRoot = fileURLToPath(new URL("../../../..", import.meta.url));
 const outDir = "/tmp/pellory-panel-bench";
 export const HEAVY = "Heavy review";
 /** The details' heading, drawn in the same commit as the rows, guests and description. */
@@ -75,28 +70,8 @@ export interface PanelSession {
 }
 
 export async function openPanelSession(options: { minify?: boolean } = {}): Promise<PanelSession> {
-  const apiPort = await freePort();
-  const webPort = await freePort();
-  const api = `http://127.0.0.1:${apiPort}`;
-  const web = `http://127.0.0.1:${webPort}`;
-  process.env.PELLORY_API_BASE_URL = api;
-  await build({ root: webRoot, logLevel: "warn", build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8192, minify: options.minify ?? true } });
-  const service: ChildProcess = spawn(process.execPath, ["--import", "tsx", "service/src/main.ts", "--port", String(apiPort), "--test-control",
-    "--today", "2026-03-04", "--web-origin", web, "--allow-origin", web, "--memory"], { cwd: repoRoot, stdio: ["ignore", "ignore", "inherit"] });
-  const server = await preview({ root: webRoot, logLevel: "warn", build: { outDir }, preview: { host: "127.0.0.1", port: webPort, strictPort: true } });
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--no-first-run"] });
-  const close = async () => {
-    await browser.close();
-    await new Promise<void>((r) => server.httpServer.close(() => r()));
-    service.kill();
-  };
+  const { api, browser, post, close } = await startAppBench({ outDir, today: "2026-03-04", minify: options.minify });
   try {
-    await waitUntil(async () => (await fetch(`${api}/health`)).ok, "the stand-in");
-    const post = async (path: string, body: unknown, token?: string) => {
-      const r = await fetch(`${api}${path}`, { method: "POST", headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) }, body: JSON.stringify(body) });
-      if (!r.ok) throw new Error(`${path}: ${r.status} ${await r.text()}`);
-      return r.json();
-    };
     await post("/__test/reset", { today: "2026-03-04" });
     const seed = await (await fetch(`${api}/__test/seed`)).json();
     const { token } = await post("/__test/session", { email: "alex@pellory.test" });

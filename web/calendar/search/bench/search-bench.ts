@@ -9,15 +9,9 @@
 // callbacks, a frame later. The same queries are also sent from Node, timed over loopback HTTP.
 // Run from web/:
 //   npx tsx calendar/search/bench/search-bench.ts [--rounds N] [--events N] [--series N]
-import { spawn, type ChildProcess } from "node:child_process";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { build, preview } from "vite";
 import { percentile } from "../../views/bench/stats";
-import { freePort, waitUntil } from "../../../e2e/support/benchPage";
+import { startAppBench } from "../../../e2e/support/benchPage";
 
-const webRoot = fileURLToPath(new URL("../../..", import.meta.url));
-const repoRoot = fileURLToPath(new URL("../../../..", import.meta.url));
 const outDir = "/tmp/pellory-search-bench";
 const TODAY = "2026-03-04";
 
@@ -83,24 +77,8 @@ function queriesFor(items: { draft: Draft; day: number }[]): string[] {
 }
 
 async function main() {
-  const apiPort = await freePort();
-  const webPort = await freePort();
-  const api = `http://127.0.0.1:${apiPort}`;
-  const web = `http://127.0.0.1:${webPort}`;
-  process.env.PELLORY_API_BASE_URL = api;
-  await build({ root: webRoot, logLevel: "warn", build: { outDir, emptyOutDir: true, chunkSizeWarningLimit: 8192 } });
-  const service: ChildProcess = spawn(process.execPath, ["--import", "tsx", "service/src/main.ts", "--port", String(apiPort), "--test-control",
-    "--today", TODAY, "--web-origin", web, "--allow-origin", web, "--memory"], { cwd: repoRoot, stdio: ["ignore", "ignore", "inherit"] });
-  const server = await preview({ root: webRoot, logLevel: "warn", build: { outDir }, preview: { host: "127.0.0.1", port: webPort, strictPort: true } });
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"] });
+  const { api, browser, post, close } = await startAppBench({ outDir, today: TODAY });
   try {
-    await waitUntil(async () => (await fetch(`${api}/health`)).ok, "the stand-in");
-    const post = async (path: string, body: unknown, token?: string) => {
-      const r = await fetch(`${api}${path}`, { method: "POST", headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) }, body: JSON.stringify(body) });
-      if (!r.ok) throw new Error(`${path}: ${r.status} ${await r.text()}`);
-      return r.json();
-    };
     await post("/__test/reset", { today: TODAY });
     const seed = await (await fetch(`${api}/__test/seed`)).json();
     const { token } = await post("/__test/session", { email: "alex@pellory.test" });
@@ -269,9 +247,7 @@ async function main() {
       console.log(label.padEnd(60) + percentile(values, 50).toFixed(1).padStart(10) + percentile(values, 95).toFixed(1).padStart(10) + target.padStart(10));
     }
   } finally {
-    await browser.close();
-    await new Promise<void>((r) => server.httpServer.close(() => r()));
-    service.kill();
+    await close();
   }
 }
 
