@@ -1,16 +1,13 @@
 // @vitest-environment happy-dom
 // Paging draws only what is new: an event whose item is unchanged is not rendered again when the
 // shown week moves. Renders are counted through React's profiler, one per drawn item.
-import { act, Profiler, useMemo, useState, type ProfilerOnRenderCallback } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { act, useMemo, useState } from "react";
+import { describe, expect, test } from "vitest";
 import { addDays } from "../layout/dates";
 import { periodRange, stepPeriod, type CalendarLocation } from "../time/views";
 import { CalendarSurface } from "./CalendarSurface";
-import type { ItemPlacement } from "./context";
 import type { GridEvent } from "./gridEvent";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { capabilities, colorFor, drawnIds, mountEachTest, renderEventAction, renders } from "./testItemRenders";
 
 const zone = "Europe/Berlin";
 
@@ -38,16 +35,6 @@ function weekEvents(monday: string): GridEvent[] {
 /** Ids of the events of the weeks starting on these Mondays. */
 const idsOf = (...mondays: string[]) => mondays.flatMap((m) => weekEvents(m).map((e) => e.id)).sort();
 
-const renders: string[] = [];
-const onItemRender: ProfilerOnRenderCallback = (id) => renders.push(id);
-// The event action renders inside every drawn item, so its profiler reports each render of one.
-const renderEventAction = (item: GridEvent, placement: ItemPlacement) => (
-  <Profiler id={`${placement}|${item.id}`} onRender={onItemRender}>
-    <span />
-  </Profiler>
-);
-const capabilities = () => ({ move: true, resize: true, open: true });
-const colorFor = () => ({ kind: "calendar" as const, hue: "blue" as const });
 const now = Date.parse("2026-03-04T09:00:00Z");
 
 let go: (direction: 1 | -1) => void = () => {};
@@ -79,26 +66,11 @@ function Pager() {
 }
 
 describe("paging the week", () => {
-  let root: Root;
-  let host: HTMLElement;
-
-  beforeEach(() => {
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-    act(() => root.render(<Pager />));
-    renders.length = 0;
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const mounted = mountEachTest(() => <Pager />);
 
   test("the first render draws the three weeks' events once each", () => {
-    act(() => root.unmount());
-    root = createRoot(host);
-    act(() => root.render(<Pager />));
-    const drawn = renders.map((r) => r.split("|")[1] as string);
+    mounted.remount();
+    const drawn = drawnIds();
     expect([...new Set(drawn)].sort()).toEqual(idsOf("2026-02-23", "2026-03-02", "2026-03-09"));
     // A multi-day all-day event is one chip; nothing is drawn twice.
     expect(drawn.length).toBe(new Set(drawn).size);
@@ -109,10 +81,10 @@ describe("paging the week", () => {
     { press: "previous week", direction: -1 as const, arriving: "2026-02-16" },
   ])("$press renders only the arriving week's events, once each", ({ direction, arriving }) => {
     act(() => go(direction));
-    const drawn = renders.map((r) => r.split("|")[1] as string);
+    const drawn = drawnIds();
     expect([...drawn].sort()).toEqual(idsOf(arriving));
     // The week that became current is drawn and interactive without rendering its events again.
-    const current = host.querySelector('[data-pane="current"]') as HTMLElement;
+    const current = mounted.host().querySelector('[data-pane="current"]') as HTMLElement;
     expect(current.dataset.rangeStart).toBe(addDays("2026-03-02", 7 * direction));
     expect(current.querySelectorAll("[data-event-id]").length).toBe(weekEvents(current.dataset.rangeStart as string).length);
   });
@@ -121,7 +93,7 @@ describe("paging the week", () => {
     act(() => go(1));
     renders.length = 0;
     act(() => go(-1));
-    const drawn = renders.map((r) => r.split("|")[1] as string);
+    const drawn = drawnIds();
     expect([...drawn].sort()).toEqual(idsOf("2026-02-23"));
   });
 });

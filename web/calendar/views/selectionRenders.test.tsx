@@ -1,15 +1,12 @@
 // @vitest-environment happy-dom
 // Opening an event marks its pill selected and unmarks the one opened before, and draws those two
 // items again and no other. Renders are counted through React's profiler, one per drawn item.
-import { act, Profiler, useState, type ProfilerOnRenderCallback } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { act, useState } from "react";
+import { describe, expect, test } from "vitest";
 import { periodRange } from "../time/views";
 import { CalendarSurface } from "./CalendarSurface";
-import type { ItemPlacement } from "./context";
 import type { GridEvent } from "./gridEvent";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { capabilities, colorFor, drawnIds, mountEachTest, renderEventAction, renders } from "./testItemRenders";
 
 const item = (n: number, start: string, end: string, allDay = false): GridEvent => ({
   id: `ev${n}`, calendarId: "cal", principalId: "p", allDay, start, end, title: `Event ${n}`,
@@ -22,16 +19,6 @@ const events = [
   item(4, "2026-03-05", "2026-03-07", true),
 ];
 const range = periodRange({ view: "week", anchor: "2026-03-04" }, 1);
-
-const renders: string[] = [];
-const onItemRender: ProfilerOnRenderCallback = (id) => renders.push(id);
-const renderEventAction = (item: GridEvent, placement: ItemPlacement) => (
-  <Profiler id={`${placement}|${item.id}`} onRender={onItemRender}>
-    <span />
-  </Profiler>
-);
-const capabilities = () => ({ move: true, resize: true, open: true });
-const colorFor = () => ({ kind: "calendar" as const, hue: "blue" as const });
 
 let select: (id: string | null) => void = () => {};
 
@@ -53,20 +40,7 @@ function selectedPills(host: HTMLElement): string[] {
 }
 
 describe("the open event's pill", () => {
-  let root: Root;
-  let host: HTMLElement;
-
-  beforeEach(() => {
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-    act(() => root.render(<Host />));
-    renders.length = 0;
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const mounted = mountEachTest(() => <Host />);
 
   test.each([
     { steps: ["ev2"], selected: ["ev2"], drawn: ["ev2"] },
@@ -78,8 +52,8 @@ describe("the open event's pill", () => {
       if (i === steps.length - 1) renders.length = 0;
       act(() => select(id));
     }
-    expect(selectedPills(host)).toEqual(selected);
+    expect(selectedPills(mounted.host())).toEqual(selected);
     // The last step draws the items whose selected state changed, each once, and no other.
-    expect(renders.map((r) => r.split("|")[1]).sort()).toEqual(drawn);
+    expect(drawnIds().sort()).toEqual(drawn);
   });
 });
