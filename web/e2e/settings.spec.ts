@@ -165,6 +165,11 @@ test("sets: a new one, an edit and a delete, each read back from the stand-in", 
   await pressToggle(form.getByRole("checkbox", { name: /^Family/ }));
   await form.getByRole("button", { name: "Save set" }).click();
   await expect(page.getByText("Set saved")).toBeVisible();
+  // Dismissed, so that the edit's own toast below is not this one still showing.
+  await page.getByRole("region", { name: "Notifications" })
+    .locator("div", { hasText: "Set saved", has: page.getByRole("button", { name: "Dismiss" }) }).last()
+    .getByRole("button", { name: "Dismiss" }).click();
+  await expect(page.getByText("Set saved")).toHaveCount(0);
   await expect(page.getByRole("form")).toHaveCount(0);
   let errands = (await sets()).find((s) => s.name === "Errands");
   expect(errands).toMatchObject({ hotkey: 5 });

@@ -18,20 +18,8 @@ export async function animationsSettled(page: Page): Promise<void> {
     .map((a) => a.finished.catch(() => undefined))));
 }
 
-/**
- * The serious and critical axe violations of the page as it is, within `include` and outside
- * `exclude`. A run with findings is repeated once the page has settled again: an answer that
- * lands during the run can start a colour transition after the first wait, and a fault that is
- * really there is found by both runs.
- */
+/** The serious and critical axe violations of the page as it is, within `include` and outside `exclude`. */
 export async function seriousViolations(page: Page, scope: { include?: string; exclude?: string } = {}): Promise<AxeViolation[]> {
-  const first = await axeRun(page, scope);
-  if (first.length === 0) return first;
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  return axeRun(page, scope);
-}
-
-async function axeRun(page: Page, scope: { include?: string; exclude?: string }): Promise<AxeViolation[]> {
   await animationsSettled(page);
   await page.addScriptTag({ content: axeSource });
   const violations = await page.evaluate(async ({ include, exclude }) => {
