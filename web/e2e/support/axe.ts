@@ -18,16 +18,31 @@ export async function animationsSettled(page: Page): Promise<void> {
     .map((a) => a.finished.catch(() => undefined))));
 }
 
-/** The serious and critical axe violations of the page as it is, within `include` and outside `exclude`. */
+/**
+ * The serious and critical axe violations of the page as it is, within `include` and outside
+ * `exclude`. A run during which the page changed (an answer landing, a toast sliding in) measured
+ * a page that no longer exists, so it is run again once the new state has settled; the first run
+ * over an unchanging page is the answer, findings or not.
+ */
 export async function seriousViolations(page: Page, scope: { include?: string; exclude?: string } = {}): Promise<AxeViolation[]> {
-  await animationsSettled(page);
-  await page.addScriptTag({ content: axeSource });
-  const violations = await page.evaluate(async ({ include, exclude }) => {
-    const run = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
-    const context = include || exclude ? { ...(include ? { include: [[include]] } : {}), ...(exclude ? { exclude: [[exclude]] } : {}) } : document;
-    return (await run.run(context, { resultTypes: ["violations"] })).violations;
-  }, { include: scope.include ?? null, exclude: scope.exclude ?? null });
-  return violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
+  for (let attempt = 1; ; attempt++) {
+    await animationsSettled(page);
+    const run = await page.evaluate(async ({ include, exclude }) => {
+      const axe = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
+      const context = include || exclude ? { ...(include ? { include: [[include]] } : {}), ...(exclude ? { exclude: [[exclude]] } : {}) } : document;
+      const running = () => new Set(document.getAnimations().filter((a) => a.playState === "running"));
+      let changed = false;
+      const observer = new MutationObserver(() => { changed = true; });
+      observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+      const before = running();
+      const { violations } = await axe.run(context, { resultTypes: ["violations"] });
+      observer.disconnect();
+      return { violations, changed: changed || [...running()].some((a) => !before.has(a)) };
+    }, { include: scope.include ?? null, exclude: scope.exclude ?? null });
+    if (!run.changed) return run.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+    if (attempt === 5) throw new Error("the page kept changing through five axe runs");
+  }
 }
 
 /**
