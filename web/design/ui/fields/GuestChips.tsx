@@ -65,8 +65,8 @@ export const GuestChips = memo(function GuestChips({ guests, onRemove, onEmptied
   const remove = (index: number) => {
     const guest = guests[index];
     if (guest == null) return;
-    // Focus goes on before the chip goes, so it never falls back to the page.
-    if (list.current?.contains(document.activeElement)) {
+    // Focus on the chip that goes moves on first, so it never falls back to the page.
+    if (rowAt(index)?.contains(document.activeElement)) {
       const next = index + 1 < guests.length ? index + 1 : index - 1;
       if (next >= 0) rowAt(next)?.focus();
       else onEmptied?.();
