@@ -22,7 +22,7 @@ const removeClasses = classNames(
 const contents = { display: "contents" } as const;
 const removeIcon = <X size={12} aria-hidden />;
 
-// Plain elements: a list of hundreds of guests must draw in a few milliseconds, so the keys,
+// Plain elements, so that hundreds of guests draw in one cheap pass: the keys,
 // focus and removal are handled once on the list instead of by every chip.
 const Chip = memo(function Chip({ id, tabStop, describedBy }: { id: string; tabStop: boolean; describedBy: string }) {
   return (
