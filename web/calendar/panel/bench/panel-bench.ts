@@ -38,6 +38,9 @@ async function main() {
           await page.locator(DETAILS_READY).first().waitFor();
           const c = await clickToPainted(page, EDIT_BUTTON, lastChip(lastGuest));
           if (i >= 2) chips.push(c);
+          // The title takes focus in an effect after the form's commit, which can now come after
+          // the chips' frame; a key pressed before that would go to the calendar behind.
+          await page.waitForFunction((field) => document.activeElement?.matches(field) === true, EDIT_READY);
           const k = await keyToPainted(page, "a");
           if (i >= 2) typing.push(k);
           await closePanel();
