@@ -1,6 +1,6 @@
 import { memo, useCallback, useDeferredValue, useEffect, useRef, useState } from "react";
 import { Search } from "lucide-react";
-import { hashKey, useQuery, useQueryClient, type QueryKey } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import type { CalendarItem, EventView, Principal } from "@pellory/contract";
 import { useTRPC } from "../../data/api";
@@ -54,8 +54,8 @@ function useSearchText(routeQ: string): [string, (text: string) => void, string]
     if (deferred === routeQRef.current) return;
     known.current = deferred;
     patch({ q: deferred || undefined }, { replace: true });
-    // Only a change of the text writes the address, so a new q from outside is never overwritten
-    // with the old text.
+    // Only a change of the text writes the address (the patch changes with every address), so a
+    // new q from outside is never overwritten with the old text.
   }, [deferred]);
 
   return [text, setText, deferred];
@@ -135,27 +135,12 @@ export function SearchPage({ scope }: SearchPageProps) {
   patchRef.current = patch;
   // Stable, so the rows need not be drawn again when the address changes.
   const choose = useCallback((id: string) => patchRef.current({ e: id }), []);
-  const options = (query: string) =>
+  const query = useQuery({
     // A text typed further supersedes its request: it is cancelled, so the stand-in need not
     // answer it before the newer one.
-    trpc.search.events.queryOptions({ principalId: scope.principal.userId, query, limit: searchLimit }, { trpc: { abortOnUnmount: true } });
-  const query = useQuery({ ...options(deferred), enabled: deferred !== "" });
-  const queryClient = useQueryClient();
-  const started = useRef<QueryKey | null>(null);
-  // The request leaves with the keystroke, not a render or two later with the deferred text,
-  // which then finds it under way. A text typed on before any render took it up is cancelled here,
-  // as the page cancels the ones it did take up.
-  const onChange = (next: string) => {
-    setText(next);
-    const trimmed = next.trim();
-    const ahead = trimmed === "" ? null : options(trimmed);
-    const before = started.current;
-    if (before && (!ahead || hashKey(before) !== hashKey(ahead.queryKey)) && queryClient.getQueryCache().find({ queryKey: before, exact: true })?.getObserversCount() === 0) {
-      void queryClient.cancelQueries({ queryKey: before, exact: true });
-    }
-    started.current = ahead?.queryKey ?? null;
-    if (ahead) void queryClient.prefetchQuery(ahead);
-  };
+    ...trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }, { trpc: { abortOnUnmount: true } }),
+    enabled: deferred !== "",
+  });
   const results = query.data ?? [];
   const status = searchStatusText({ text: deferred, pending: query.isPending, error: query.error, count: results.length });
 
@@ -167,7 +152,7 @@ export function SearchPage({ scope }: SearchPageProps) {
         aria-label="Search events"
         icon={Search}
         value={text}
-        onChange={onChange}
+        onChange={setText}
         placeholder={searchPlaceholder(scope.isSelf, scope.principal.displayName)}
         autoFocus
       />
