@@ -21,6 +21,13 @@ export interface ShellLayoutProps {
   realtime?: boolean;
 }
 
+/** Any move closes the drawn-out rail. On its own, so an address change draws only this. */
+function RailClosesOnMove({ setRailOpen }: { setRailOpen: (open: boolean) => void }) {
+  const href = useRouterState({ select: (s) => s.location.href });
+  useEffect(() => setRailOpen(false), [href, setRailOpen]);
+  return null;
+}
+
 /** Provides the shell context for one signed-in user, and keeps that user's data current. */
 export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps) {
   const { user } = me;
@@ -42,8 +49,6 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
 
   const [railOpen, setRailOpen] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const href = useRouterState({ select: (s) => s.location.href });
-  useEffect(() => setRailOpen(false), [href]);
 
   useAdoptBrowserZone(user);
 
@@ -81,6 +86,7 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
       <ShellPlaceContext.Provider value={place}>
         <WeekStartContext.Provider value={value.weekStartsOn}>
           <EventActionsProvider principal={principal} setId={value.activeSet?.id ?? null} userTimeZone={timeZone} calendars={value.calendarsById}>
+            <RailClosesOnMove setRailOpen={setRailOpen} />
             {children}
           </EventActionsProvider>
         </WeekStartContext.Provider>

@@ -2,7 +2,7 @@ import { useCallback, useMemo } from "react";
 import { useNavigate, useRouter, useRouterState } from "@tanstack/react-router";
 import { useLastLocation } from "./lastLocation";
 import { calendarHref, calendarTarget, parseCalendarLocation } from "./location";
-import type { CalendarLocation } from "./views";
+import type { CalendarLocation, ViewId } from "./views";
 
 export interface CalendarLocationState {
   location: CalendarLocation;
@@ -12,15 +12,17 @@ export interface CalendarLocationState {
 
 /** The calendar location of the address, else the one last shown, else this week. */
 export function useCalendarLocation(today: string): CalendarLocationState {
-  const pathname = useRouterState({ select: (s) => s.location.pathname });
-  const searchStr = useRouterState({ select: (s) => s.location.searchStr });
+  // Only the place is subscribed to, and the same place keeps the same object: an address change
+  // that leaves it (a search text, an opened event) draws neither this hook's user nor its readers.
+  const named = useRouterState({
+    select: (s) => {
+      const parsed = parseCalendarLocation(s.location.pathname, s.location.searchStr, today);
+      return parsed ? `${parsed.view} ${parsed.anchor}` : null;
+    },
+  });
   const remembered = useLastLocation((s) => s.location);
-  const parsed = parseCalendarLocation(pathname, searchStr, today);
-  const location = parsed ?? remembered ?? { view: "week", anchor: today };
-  const onCalendar = parsed !== null;
-  // The same place keeps the same object, so an address change that leaves it (a search text, an
-  // opened event) does not redraw everything that reads it.
-  const { view, anchor } = location;
+  const [view, anchor] = named !== null ? (named.split(" ") as [ViewId, string]) : [remembered?.view ?? "week", remembered?.anchor ?? today];
+  const onCalendar = named !== null;
   return useMemo(() => ({ location: { view, anchor }, onCalendar }), [view, anchor, onCalendar]);
 }
 
