@@ -162,6 +162,11 @@ export const SearchResults = memo(function SearchResults({ events, scope, openId
   );
 });
 
+/** The field, drawn again only when its text changes, not with each address the text writes. */
+const SearchField = memo(function SearchField({ text, onChange, placeholder }: { text: string; onChange: (text: string) => void; placeholder: string }) {
+  return <TextField type="search" aria-label="Search events" icon={Search} value={text} onChange={onChange} placeholder={placeholder} autoFocus />;
+});
+
 /** Finds the shown principal's events by words in their titles and notes. */
 export function SearchPage({ scope }: SearchPageProps) {
   const params = useRouteSearch();
@@ -190,15 +195,7 @@ export function SearchPage({ scope }: SearchPageProps) {
   return (
     <div className="mx-auto flex h-full w-full max-w-3xl flex-col gap-4 overflow-y-auto p-6">
       <h1 className="text-xl font-semibold text-fg">Search</h1>
-      <TextField
-        type="search"
-        aria-label="Search events"
-        icon={Search}
-        value={text}
-        onChange={setText}
-        placeholder={searchPlaceholder(scope.isSelf, scope.principal.displayName)}
-        autoFocus
-      />
+      <SearchField text={text} onChange={setText} placeholder={searchPlaceholder(scope.isSelf, scope.principal.displayName)} />
       <p role="status" className="text-sm text-fg-muted">{status}</p>
       {deferred !== "" && !query.isPending && !query.error && results.length > 0 ? (
         <SearchResults events={results} scope={scope} openId={openId} onChoose={choose} />
