@@ -12,7 +12,7 @@ import { PaletteCloseContext, quickAddShortcut, shortcutById } from "../../desig
 import type { DensityPreference } from "../../design/tokens/density";
 import { Kbd } from "../../design/ui";
 import { settingsSectionLabels, settingsSections } from "../router/settingsSections";
-import { useShell } from "../shell/context";
+import { useShell, useShellPlace } from "../shell/context";
 import { newEventDay, newEventDraft, useFocusQuickAdd } from "../shell/shellActions";
 import { EventResults } from "./EventResults";
 import { PaletteGroup, PaletteItem } from "../../design/palette";
@@ -32,7 +32,8 @@ const keysOf = (id: string) => shortcutById(id).keys;
 
 function PaletteCommands({ text }: { text: string }) {
   const shell = useShell();
-  const { location, today, weekStartsOn, timeZone, sets } = shell;
+  const { today, weekStartsOn, timeZone, sets } = shell;
+  const { location } = useShellPlace();
   const slots = useShellSlots();
   const navigate = useNavigate();
   const navigateCalendar = useNavigateCalendar();

@@ -4,7 +4,7 @@ import type { EventView } from "@pellory/contract";
 import { eventSpanText, instantParts, useNavigateCalendar } from "../../calendar/time";
 import { useTRPC } from "../../data/api";
 import { CalendarDot } from "../../design/ui";
-import { useShell } from "../shell/context";
+import { useShell, useShellPlace } from "../shell/context";
 import { PaletteGroup, PaletteItem } from "../../design/palette";
 
 /** The service refuses longer search texts; the palette sends what fits. */
@@ -22,7 +22,8 @@ export function eventOpenDate(event: Pick<EventView, "start" | "allDay">, zone: 
 
 /** The "Events" group: the principal's events that match the typed text. */
 export function EventResults({ text }: { text: string }) {
-  const { principal, hues, timeZone, locale, location } = useShell();
+  const { principal, hues, timeZone, locale } = useShell();
+  const { location } = useShellPlace();
   const trpc = useTRPC();
   const navigateCalendar = useNavigateCalendar();
   const query = text.slice(0, maxQueryLength);

@@ -2,12 +2,13 @@ import { CalendarCheck, ChevronLeft, ChevronRight } from "lucide-react";
 import { stepPeriod, useNavigateCalendar } from "../../calendar/time";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { Button, IconButton } from "../../design/ui";
-import { useShell } from "./context";
+import { useShell, useShellPlace } from "./context";
 import { periodNouns } from "./periods";
 
 /** Previous, Today and Next for the current calendar location. */
 export function DateNav() {
-  const { location, today, weekStartsOn } = useShell();
+  const { today, weekStartsOn } = useShell();
+  const { location } = useShellPlace();
   const navigateCalendar = useNavigateCalendar();
   const small = useMediaQuery("(min-width: 640px)");
   const noun = periodNouns[location.view];

@@ -6,7 +6,7 @@ import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { useShellSlots } from "../../data/services/context";
 import { nearestPaletteHue } from "../../design/tokens/colour";
 import { Avatar, IconButton } from "../../design/ui";
-import { useShell } from "./context";
+import { useShell, useShellPlace } from "./context";
 import { DateNav } from "./DateNav";
 import { InboxButton } from "./InboxButton";
 import { modHint } from "./keys";
@@ -26,7 +26,8 @@ function PrincipalChip() {
 }
 
 function PeriodTitle() {
-  const { location, weekStartsOn, locale, onCalendar } = useShell();
+  const { weekStartsOn, locale } = useShell();
+  const { location, onCalendar } = useShellPlace();
   const medium = useMediaQuery("(min-width: 768px)");
   const tiny = !useMediaQuery("(min-width: 360px)");
   if (!onCalendar) return null;

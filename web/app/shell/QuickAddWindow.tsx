@@ -5,12 +5,13 @@ import { announceEventWrites } from "../../data/cache";
 import { useSession } from "../../data/session";
 import { hideCurrentWindow } from "../../host/platform";
 import { CenteredScreen, SplashScreen } from "../../design/ui/screens";
-import { useShell } from "./context";
+import { useShell, useShellPlace } from "./context";
 import { ShellLayout } from "./ShellLayout";
 
 function HudInput() {
   const shell = useShell();
-  return <QuickAddInput shell={shell} variant="hud" onDone={() => void hideCurrentWindow()} />;
+  const place = useShellPlace();
+  return <QuickAddInput shell={{ ...shell, ...place }} variant="hud" onDone={() => void hideCurrentWindow()} />;
 }
 
 /**

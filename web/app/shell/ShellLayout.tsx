@@ -5,7 +5,7 @@ import { useCalendarHues } from "../../calendar/views/hues";
 import type { CalendarItem, CalendarSet, Connection, Me } from "@pellory/contract";
 import { useCurrentPrincipal } from "../../data/session";
 import { displayZone, useAdoptBrowserZone, useCalendarLocation, useToday } from "../../calendar/time";
-import { ShellContext, type ShellContextValue } from "./context";
+import { ShellContext, ShellPlaceContext, type ShellState } from "./context";
 import { WeekStartContext } from "../../design/ui/fields/weekStart";
 import { EventActionsProvider } from "../../calendar/actions";
 import { useLiveSync } from "../../data/live";
@@ -21,6 +21,13 @@ export interface ShellLayoutProps {
   realtime?: boolean;
 }
 
+/** Any move closes the drawn-out rail. On its own, so an address change draws only this. */
+function RailClosesOnMove({ setRailOpen }: { setRailOpen: (open: boolean) => void }) {
+  const href = useRouterState({ select: (s) => s.location.href });
+  useEffect(() => setRailOpen(false), [href, setRailOpen]);
+  return null;
+}
+
 /** Provides the shell context for one signed-in user, and keeps that user's data current. */
 export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps) {
   const { user } = me;
@@ -29,7 +36,7 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
   const isSelf = principal.userId === user.id;
   const timeZone = displayZone(user.timeZone);
   const today = useToday(user.timeZone);
-  const { location, onCalendar } = useCalendarLocation(today);
+  const place = useCalendarLocation(today);
 
   const calendarsQuery = useCalendars(principal.userId);
   const setsQuery = useSets(principal.userId);
@@ -42,15 +49,13 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
 
   const [railOpen, setRailOpen] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const href = useRouterState({ select: (s) => s.location.href });
-  useEffect(() => setRailOpen(false), [href]);
 
   useAdoptBrowserZone(user);
 
-  // Kept apart from the value below, which is new with every address: the calendar view keeps its
-  // items while this map stays the same, so opening an event leaves the grid alone.
+  // Kept apart from the value below: the calendar view keeps its items while this map stays the
+  // same.
   const calendarsById = useMemo(() => new Map(calendars.map((c) => [c.id, c])), [calendars]);
-  const value = useMemo<ShellContextValue>(() => {
+  const value = useMemo<ShellState>(() => {
     return {
       me,
       principal,
@@ -67,24 +72,25 @@ export function ShellLayout({ me, children, realtime = true }: ShellLayoutProps)
       sets,
       activeSet: typeof setId === "string" ? (sets.find((s) => s.id === setId) ?? null) : null,
       connections,
-      location,
-      onCalendar,
       railOpen,
       setRailOpen,
       paletteOpen,
       setPaletteOpen,
     };
-  }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, calendarsById, sets, setId, connections, location, onCalendar, railOpen, paletteOpen]);
+  }, [me, principal, isSelf, timeZone, user, today, calendars, hues, calendarsQuery.data, calendarsById, sets, setId, connections, railOpen, paletteOpen]);
 
   // Date fields anywhere in the signed-in app start their weeks on the user's day; every event change
   // goes to the principal shown.
   return (
     <ShellContext.Provider value={value}>
-      <WeekStartContext.Provider value={value.weekStartsOn}>
-        <EventActionsProvider principal={principal} setId={value.activeSet?.id ?? null} userTimeZone={timeZone} calendars={value.calendarsById}>
-          {children}
-        </EventActionsProvider>
-      </WeekStartContext.Provider>
+      <ShellPlaceContext.Provider value={place}>
+        <WeekStartContext.Provider value={value.weekStartsOn}>
+          <EventActionsProvider principal={principal} setId={value.activeSet?.id ?? null} userTimeZone={timeZone} calendars={value.calendarsById}>
+            <RailClosesOnMove setRailOpen={setRailOpen} />
+            {children}
+          </EventActionsProvider>
+        </WeekStartContext.Provider>
+      </ShellPlaceContext.Provider>
     </ShellContext.Provider>
   );
 }

@@ -3,11 +3,12 @@ import type { Key } from "react-aria-components";
 import { isViewId, switchView, useNavigateCalendar, viewIds, viewInfo, type ViewId } from "../../calendar/time";
 import { useMediaQuery } from "../../design/ui/mediaQuery";
 import { Button, Menu, MenuItem, MenuTrigger, Segment, SegmentedControl } from "../../design/ui";
-import { useShell } from "./context";
+import { useShell, useShellPlace } from "./context";
 
 /** The five calendar views: a toggle group on wide windows, a menu below that. */
 export function ViewSwitcher() {
-  const { location, onCalendar, today } = useShell();
+  const { today } = useShell();
+  const { location, onCalendar } = useShellPlace();
   const navigateCalendar = useNavigateCalendar();
   const wide = useMediaQuery("(min-width: 1280px)");
   const small = useMediaQuery("(min-width: 640px)");

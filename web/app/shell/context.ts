@@ -3,7 +3,7 @@ import type { CalendarItem, CalendarSet, Connection, Me, Principal } from "@pell
 import type { CalendarLocation } from "../../calendar/time";
 import type { PaletteHue } from "../../design/tokens/palette";
 
-export interface ShellContextValue {
+export interface ShellState {
   me: Me;
   principal: Principal;
   isSelf: boolean;
@@ -19,19 +19,33 @@ export interface ShellContextValue {
   sets: CalendarSet[];
   activeSet: CalendarSet | null;
   connections: Connection[];
-  location: CalendarLocation;
-  onCalendar: boolean;
   railOpen: boolean;
   setRailOpen: (open: boolean) => void;
   paletteOpen: boolean;
   setPaletteOpen: (open: boolean) => void;
 }
 
-export const ShellContext = createContext<ShellContextValue | null>(null);
+/** The calendar place, which changes with the address; kept apart so most readers do not. */
+export interface ShellPlace {
+  location: CalendarLocation;
+  onCalendar: boolean;
+}
+
+export type ShellContextValue = ShellState & ShellPlace;
+
+export const ShellContext = createContext<ShellState | null>(null);
+export const ShellPlaceContext = createContext<ShellPlace | null>(null);
 
 /** What the signed-in screens know about whose calendars they show, and the shell's own state. */
-export function useShell(): ShellContextValue {
+export function useShell(): ShellState {
   const shell = useContext(ShellContext);
   if (!shell) throw new Error("useShell outside ShellLayout");
   return shell;
+}
+
+/** The calendar location the shell shows or last showed. */
+export function useShellPlace(): ShellPlace {
+  const place = useContext(ShellPlaceContext);
+  if (!place) throw new Error("useShellPlace outside ShellLayout");
+  return place;
 }

@@ -1,5 +1,5 @@
 // The app shell of a signed-in page: its context, layout, header and rail.
-export { useShell, type ShellContextValue } from "./context";
+export { useShell, useShellPlace, type ShellContextValue, type ShellPlace, type ShellState } from "./context";
 export { ShellLayout, type ShellLayoutProps } from "./ShellLayout";
 export { DesktopLayout } from "./DesktopLayout";
 export { writableCalendars, pickDefaultCalendar, connectionStatusMarks, providerLongNames, providerMark } from "./calendars";

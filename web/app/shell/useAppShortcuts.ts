@@ -5,7 +5,7 @@ import { useEditingEvent } from "../../calendar/form";
 import { stepPeriod, switchView, useNavigateCalendar, type ViewId } from "../../calendar/time";
 import { bindShortcut, exactKey, modKey, plainKey, quickAddShortcut, useShortcuts, type ShortcutBinding } from "../../design/shortcuts";
 import { useShellSlots } from "../../data/services/context";
-import { useShell } from "./context";
+import { useShell, useShellPlace } from "./context";
 import { newEventDay, newEventDraft, useCachedEventLookup, useCloseOpenEvent, useFocusQuickAdd } from "./shellActions";
 
 const viewKeys: readonly [string, ViewId, string][] = [
@@ -27,7 +27,8 @@ function isQuickAddChord(event: KeyboardEvent): boolean {
 /** The shell's own bindings, in the order they are tried. */
 export function useAppBindings(): ShortcutBinding[] {
   const shell = useShell();
-  const { location, today, weekStartsOn, timeZone, sets, paletteOpen, setPaletteOpen } = shell;
+  const { today, weekStartsOn, timeZone, sets, paletteOpen, setPaletteOpen } = shell;
+  const { location } = useShellPlace();
   const navigate = useNavigate();
   const navigateCalendar = useNavigateCalendar();
   const openId = useRouterState({ select: (s) => new URLSearchParams(s.location.searchStr).get("e") });

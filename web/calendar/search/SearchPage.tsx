@@ -1,6 +1,6 @@
-import { memo, useCallback, useDeferredValue, useEffect, useRef, useState } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Search } from "lucide-react";
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
 import type { CalendarItem, EventView, Principal } from "@pellory/contract";
 import { useTRPC } from "../../data/api";
@@ -39,23 +39,40 @@ function useSearchText(routeQ: string): [string, (text: string) => void, string]
   const [text, setText] = useState(routeQ);
   const deferred = useDeferredValue(text.trim());
   const patch = useSearchPatch();
-  // The q this page last wrote or saw: any other q in the address came from outside.
-  const known = useRef(routeQ);
-  const routeQRef = useRef(routeQ);
-  routeQRef.current = routeQ;
+  // The q the page means the address to hold: the text it last wrote, or the q it took in.
+  const meant = useRef(routeQ);
+  // What it wrote that the route has not shown yet, oldest first. The route may show such a q
+  // after the text has moved on; that is the page's own write coming back, not a change from
+  // outside, so it leaves the text alone.
+  const unseen = useRef<string[]>([]);
+  const write = useRef<number | undefined>(undefined);
 
   useEffect(() => {
-    if (routeQ === known.current) return;
-    known.current = routeQ;
+    const own = unseen.current.indexOf(routeQ);
+    if (own >= 0) {
+      unseen.current = unseen.current.slice(own + 1);
+      return;
+    }
+    if (routeQ === meant.current) return;
+    window.clearTimeout(write.current);
+    meant.current = routeQ;
+    unseen.current = [];
     setText(routeQ);
   }, [routeQ]);
 
   useEffect(() => {
-    if (deferred === routeQRef.current) return;
-    known.current = deferred;
-    patch({ q: deferred || undefined }, { replace: true });
-    // Only a change of the text writes the address (the patch changes with every address), so a
-    // new q from outside is never overwritten with the old text.
+    if (deferred === meant.current) return;
+    // A task later, so the text's search request (started as this render was committed) leaves
+    // before the navigation draws the page again.
+    const id = window.setTimeout(() => {
+      meant.current = deferred;
+      unseen.current.push(deferred);
+      patch({ q: deferred || undefined }, { replace: true });
+    }, 0);
+    write.current = id;
+    return () => window.clearTimeout(id);
+    // Only a change of the text writes the address, so a new q from outside is never overwritten
+    // with the old text.
   }, [deferred]);
 
   return [text, setText, deferred];
@@ -73,6 +90,28 @@ function rowTitle(event: EventView): string {
   return event.redaction === "busy" ? "Busy" : event.title;
 }
 
+// Span texts by zone and locale, then by span: a word's prefixes and later searches bring the same
+// events back, and formatting a span in a zone is most of what a row costs.
+const spanTexts = new Map<string, Map<string, string>>();
+const spanTextsKept = 2000;
+
+function spanText(event: EventView, timeZone: string, locale: string): string {
+  const place = `${timeZone} ${locale}`;
+  let texts = spanTexts.get(place);
+  if (!texts) {
+    texts = new Map();
+    spanTexts.set(place, texts);
+  }
+  const key = `${event.allDay ? "day" : "time"} ${event.start} ${event.end}`;
+  let text = texts.get(key);
+  if (text === undefined) {
+    if (texts.size >= spanTextsKept) texts.clear();
+    text = eventSpanText(event, timeZone, locale);
+    texts.set(key, text);
+  }
+  return text;
+}
+
 interface RowProps {
   event: EventView;
   scope: SearchScope;
@@ -83,7 +122,7 @@ interface RowProps {
 const ResultButton = memo(function ResultButton({ event, scope, current, onChoose }: RowProps) {
   const calendar = scope.calendarsById.get(event.calendarId);
   const hue = scope.hues.get(event.calendarId) ?? "blue";
-  const span = eventSpanText(event, scope.timeZone, scope.locale);
+  const span = spanText(event, scope.timeZone, scope.locale);
   const where = calendar ? ` · ${calendar.name} (${providerNames[calendar.provider]})` : "";
   return (
     <li className="border-b border-border last:border-b-0">
@@ -123,6 +162,11 @@ export const SearchResults = memo(function SearchResults({ events, scope, openId
   );
 });
 
+/** The field, drawn again only when its text changes, not with each address the text writes. */
+const SearchField = memo(function SearchField({ text, onChange, placeholder }: { text: string; onChange: (text: string) => void; placeholder: string }) {
+  return <TextField type="search" aria-label="Search events" icon={Search} value={text} onChange={onChange} placeholder={placeholder} autoFocus />;
+});
+
 /** Finds the shown principal's events by words in their titles and notes. */
 export function SearchPage({ scope }: SearchPageProps) {
   const params = useRouteSearch();
@@ -135,27 +179,23 @@ export function SearchPage({ scope }: SearchPageProps) {
   patchRef.current = patch;
   // Stable, so the rows need not be drawn again when the address changes.
   const choose = useCallback((id: string) => patchRef.current({ e: id }), []);
-  const query = useQuery({
-    // A text typed further supersedes its request: it is cancelled, so the stand-in need not
-    // answer it before the newer one.
-    ...trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }, { trpc: { abortOnUnmount: true } }),
-    enabled: deferred !== "",
-  });
+  // A text typed further supersedes its request: it is cancelled, so the stand-in need not
+  // answer it before the newer one.
+  const options = trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }, { trpc: { abortOnUnmount: true } });
+  const query = useQuery({ ...options, enabled: deferred !== "" });
+  const queryClient = useQueryClient();
+  // The request starts as the text's render is committed, not with the query's own effect, so its
+  // batch is on its way before the address is written.
+  useLayoutEffect(() => {
+    if (deferred !== "") void queryClient.prefetchQuery(options);
+  }, [deferred, queryClient]);
   const results = query.data ?? [];
   const status = searchStatusText({ text: deferred, pending: query.isPending, error: query.error, count: results.length });
 
   return (
     <div className="mx-auto flex h-full w-full max-w-3xl flex-col gap-4 overflow-y-auto p-6">
       <h1 className="text-xl font-semibold text-fg">Search</h1>
-      <TextField
-        type="search"
-        aria-label="Search events"
-        icon={Search}
-        value={text}
-        onChange={setText}
-        placeholder={searchPlaceholder(scope.isSelf, scope.principal.displayName)}
-        autoFocus
-      />
+      <SearchField text={text} onChange={setText} placeholder={searchPlaceholder(scope.isSelf, scope.principal.displayName)} />
       <p role="status" className="text-sm text-fg-muted">{status}</p>
       {deferred !== "" && !query.isPending && !query.error && results.length > 0 ? (
         <SearchResults events={results} scope={scope} openId={openId} onChoose={choose} />

@@ -148,6 +148,28 @@ describe("the search page", { timeout: 60_000 }, () => {
     expect(rows()).toHaveLength(1);
   });
 
+  it("keeps every letter typed while its own earlier writes reach the address", async () => {
+    await mount("/search");
+    const length = router.history.length;
+    const word = "dentist";
+    let typed = 1;
+    // Each letter is typed the moment the page's write of the text before it reaches the history,
+    // before the route has shown that write.
+    const stop = router.history.subscribe(() => {
+      if (typed < word.length) type(word.slice(0, ++typed));
+    });
+    try {
+      type(word.slice(0, typed));
+      await until(() => typed === word.length, "every letter typed");
+      await untilStatus("1 event matches “dentist”.");
+      await until(() => router.state.location.search.q === word, "the address holding the whole text");
+    } finally {
+      stop();
+    }
+    expect(field().value).toBe(word);
+    expect(router.history.length).toBe(length);
+  });
+
   it("fills the field from the address and takes a q changed from outside", async () => {
     await mount("/search?q=planning");
     expect(field().value).toBe("planning");

@@ -1,8 +1,8 @@
-import { useCallback } from "react";
-import { useNavigate, useRouterState } from "@tanstack/react-router";
+import { useCallback, useMemo } from "react";
+import { useNavigate, useRouter, useRouterState } from "@tanstack/react-router";
 import { useLastLocation } from "./lastLocation";
 import { calendarHref, calendarTarget, parseCalendarLocation } from "./location";
-import type { CalendarLocation } from "./views";
+import type { CalendarLocation, ViewId } from "./views";
 
 export interface CalendarLocationState {
   location: CalendarLocation;
@@ -12,12 +12,18 @@ export interface CalendarLocationState {
 
 /** The calendar location of the address, else the one last shown, else this week. */
 export function useCalendarLocation(today: string): CalendarLocationState {
-  const pathname = useRouterState({ select: (s) => s.location.pathname });
-  const searchStr = useRouterState({ select: (s) => s.location.searchStr });
+  // Only the place is subscribed to, and the same place keeps the same object: an address change
+  // that leaves it (a search text, an opened event) draws neither this hook's user nor its readers.
+  const named = useRouterState({
+    select: (s) => {
+      const parsed = parseCalendarLocation(s.location.pathname, s.location.searchStr, today);
+      return parsed ? `${parsed.view} ${parsed.anchor}` : null;
+    },
+  });
   const remembered = useLastLocation((s) => s.location);
-  const parsed = parseCalendarLocation(pathname, searchStr, today);
-  if (parsed) return { location: parsed, onCalendar: true };
-  return { location: remembered ?? { view: "week", anchor: today }, onCalendar: false };
+  const [view, anchor] = named !== null ? (named.split(" ") as [ViewId, string]) : [remembered?.view ?? "week", remembered?.anchor ?? today];
+  const onCalendar = named !== null;
+  return useMemo(() => ({ location: { view, anchor }, onCalendar }), [view, anchor, onCalendar]);
 }
 
 export interface NavigateCalendarOptions {
@@ -27,15 +33,17 @@ export interface NavigateCalendarOptions {
 
 export type NavigateCalendar = (location: CalendarLocation, options?: NavigateCalendarOptions) => void;
 
+// The address is read when called, not subscribed to: the callback stays the same, so its users
+// are not drawn again with every address change, and two calls in one task build on each other.
 export function useNavigateCalendar(): NavigateCalendar {
   const navigate = useNavigate();
-  const searchStr = useRouterState({ select: (s) => s.location.searchStr });
+  const router = useRouter();
   return useCallback(
     (location, options = {}) => {
-      const target = calendarTarget(location, searchStr, options.search ?? {});
+      const target = calendarTarget(location, router.latestLocation.searchStr, options.search ?? {});
       void navigate({ href: calendarHref(target), replace: options.replace ?? false });
     },
-    [navigate, searchStr],
+    [navigate, router],
   );
 }
 
@@ -44,9 +52,10 @@ export type SearchPatch = (values: Record<string, string | undefined>, options?:
 /** Changes only the given search parameters of the current address; undefined or "" removes one. */
 export function useSearchPatch(): SearchPatch {
   const navigate = useNavigate();
-  const location = useRouterState({ select: (s) => s.location });
+  const router = useRouter();
   return useCallback(
     (values, options = {}) => {
+      const location = router.latestLocation;
       const params = new URLSearchParams(location.searchStr);
       for (const [key, value] of Object.entries(values)) {
         if (value === undefined || value === "") params.delete(key);
@@ -56,6 +65,6 @@ export function useSearchPatch(): SearchPatch {
       const hash = location.hash ? `#${location.hash}` : "";
       void navigate({ href: `${location.pathname}${query ? `?${query}` : ""}${hash}`, replace: options.replace ?? false });
     },
-    [navigate, location],
+    [navigate, router],
   );
 }

@@ -1,5 +1,5 @@
 import { useCallback, useMemo } from "react";
-import { useNavigate, useRouterState } from "@tanstack/react-router";
+import { useNavigate, useRouter, useRouterState } from "@tanstack/react-router";
 import type { Me } from "@pellory/contract";
 import { useLastLocation, useToday } from "../../calendar/time";
 import { useMe } from "../../data/session/useSession";
@@ -23,18 +23,20 @@ export function useCurrentChoice(): string {
 
 function useSwitchWith(me: Me | undefined) {
   const navigate = useNavigate();
-  const location = useRouterState({ select: (s) => s.location });
+  // The address is read when switching, so the switcher is not drawn again with every address.
+  const router = useRouter();
   const today = useToday(me?.user.timeZone ?? "UTC");
   const remembered = useLastLocation((s) => s.location);
   return useCallback(
     (key: string) => {
+      const location = router.latestLocation;
       const href = switchTarget(key, {
         pathname: location.pathname, searchStr: location.searchStr, today,
         weekStartsOn: me?.user.weekStartsOn ?? 1, remembered,
       });
       void navigate({ href });
     },
-    [navigate, location.pathname, location.searchStr, today, me?.user.weekStartsOn, remembered],
+    [navigate, router, today, me?.user.weekStartsOn, remembered],
   );
 }
 

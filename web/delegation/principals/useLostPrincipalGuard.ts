@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { useNavigate, useRouterState } from "@tanstack/react-router";
+import { useNavigate, useRouter, useRouterState } from "@tanstack/react-router";
 import type { DelegationList, Me } from "@pellory/contract";
 import { eventsKeyPrefix } from "../../data/api/keys";
 import { useTRPC } from "../../data/api/binding";
@@ -25,8 +25,8 @@ export function useLostPrincipalGuard(): void {
   const queryClient = useQueryClient();
   const navigate = useNavigate();
   const me = useMe().data;
-  const location = useRouterState({ select: (s) => s.location });
-  const p = (location.search as Record<string, unknown>).p;
+  const router = useRouter();
+  const p = useRouterState({ select: (s) => (s.location.search as Record<string, unknown>).p });
   const userId = me?.user.id ?? null;
   const principalIds = me?.principals.map((x) => x.userId).join(",") ?? "";
 
@@ -34,6 +34,7 @@ export function useLostPrincipalGuard(): void {
     if (!userId || typeof p !== "string" || p === "") return;
     const ids = principalIds.split(",");
     if (p !== userId && ids.includes(p)) return;
+    const location = router.latestLocation;
     const back = withoutPrincipal(location.pathname, location.searchStr, location.hash);
     if (p === userId) {
       void navigate({ href: back, replace: true });

@@ -13,7 +13,7 @@ import { TRPCProvider } from "../../../data/api/binding";
 import { AppServicesProvider } from "../../../data/services/context";
 import type { AppServices } from "../../../data/services/createServices";
 import { modKey, useShortcuts, bindShortcut } from "../../../design/shortcuts";
-import { ShellContext, type ShellContextValue } from "../../shell/context";
+import { ShellContext, ShellPlaceContext, type ShellContextValue } from "../../shell/context";
 import { CommandPalette } from "../CommandPalette";
 
 const which = new URLSearchParams(location.search).get("palette") === "bare" ? "bare" : "app";
@@ -47,7 +47,9 @@ function AppPalette() {
   useShortcuts([bindShortcut("palette", { match: modKey("k", false), inInputs: true, inDialogs: true, run: () => setPaletteOpen(!paletteOpen) })]);
   return (
     <ShellContext.Provider value={shell}>
-      <CommandPalette />
+      <ShellPlaceContext.Provider value={shell}>
+        <CommandPalette />
+      </ShellPlaceContext.Provider>
     </ShellContext.Provider>
   );
 }
