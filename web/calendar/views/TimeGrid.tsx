@@ -74,6 +74,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
   const cacheRef = useRef<PaneCache | null>(null);
   cacheRef.current ??= new PaneCache();
   const [expanded, setExpanded] = useState(false);
+  const toggleExpanded = useCallback(() => setExpanded((v) => !v), []);
+  const expand = useCallback(() => setExpanded(true), []);
 
   const options = useMemo(
     () => ({ timeZone: grid.timeZone, slotMinutes, overlap, density: grid.density, hourHeightPx: grid.hourHeight }),
@@ -212,8 +214,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
           allDayHeight={allDayHeight}
           rowCount={rowCount}
           expanded={expanded}
-          onToggle={() => setExpanded((v) => !v)}
-          onExpand={() => setExpanded(true)}
+          onToggle={toggleExpanded}
+          onExpand={expand}
           slotMinutes={slotMinutes}
         />
       ))}
@@ -340,12 +342,19 @@ const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; 
   );
 });
 
-function AllDayRow({
-  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive, slotMinutes,
-}: {
+interface AllDayRowProps {
   pane: PaneModel; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; height: number; rowCount: number; expanded: boolean;
   onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean; slotMinutes: number;
-}) {
+}
+
+const AllDayRow = memo(AllDayRowBody, (a: AllDayRowProps, b: AllDayRowProps) =>
+  a.pane === b.pane && a.drawEvents === b.drawEvents && a.height === b.height && a.rowCount === b.rowCount && a.expanded === b.expanded &&
+  a.onToggle === b.onToggle && a.onExpand === b.onExpand && a.colTemplate === b.colTemplate && a.interactive === b.interactive &&
+  a.slotMinutes === b.slotMinutes && sameItems(a.pane.allDay.chips, a.items, b.items));
+
+function AllDayRowBody({
+  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive, slotMinutes,
+}: AllDayRowProps) {
   const grid = useGrid();
   const n = pane.columns.length;
   const { shown, collapsed } = allDayRowsShown(rowCount, expanded);
@@ -403,7 +412,11 @@ function AllDayRow({
   );
 }
 
-function Gutter({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
+/** The hour labels stay as they are while the pane's axis and dates do (the two panes that stay on a press). */
+const Gutter = memo(GutterBody, (a: { axis: TimeAxis; dates: string[] }, b: { axis: TimeAxis; dates: string[] }) =>
+  a.axis === b.axis && a.dates.length === b.dates.length && a.dates.every((d, i) => d === b.dates[i]));
+
+function GutterBody({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
   const grid = useGrid();
   const clock = useGridClock();
   const refDate = dates.includes(clock.today) ? clock.today : (dates[0] as string);
@@ -483,6 +496,13 @@ function nowAxisMinute(axis: TimeAxis, clock: { nowMs: number; today: string }, 
   return toAxisMinute(axis, clock.today, (clock.nowMs - bounds.startEpochMs) / 60_000);
 }
 
+/** Whether two maps of items hold the same item for each of these placed events. */
+function sameItems(placed: readonly { event: GridEvent }[], a: ReadonlyMap<string, GridEvent>, b: ReadonlyMap<string, GridEvent>): boolean {
+  if (a === b) return true;
+  for (const p of placed) if (a.get(p.event.id) !== b.get(p.event.id)) return false;
+  return true;
+}
+
 const gapTitles = {
   skipped: "This hour does not exist today (daylight saving time starts)",
   absent: "Repeated hour on another day (daylight saving time ends)",
@@ -521,9 +541,19 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
   );
 });
 
-function Column({ pane, index, items, drawEvents, interactive }: {
+interface ColumnProps {
   pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; interactive: boolean;
-}) {
+}
+
+/**
+ * A column draws again when its pane, its state or one of its own events' items changed: the map of
+ * items is new on every press, and the two panes that stay would otherwise walk all their blocks.
+ */
+const Column = memo(ColumnBody, (a: ColumnProps, b: ColumnProps) =>
+  a.pane === b.pane && a.index === b.index && a.drawEvents === b.drawEvents && a.interactive === b.interactive &&
+  sameItems(a.pane.columnLayouts[a.index]?.events ?? [], a.items, b.items));
+
+function ColumnBody({ pane, index, items, drawEvents, interactive }: ColumnProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const col = pane.columns[index];
