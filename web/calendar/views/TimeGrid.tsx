@@ -241,11 +241,19 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
   const grid = useGrid();
   const clock = useGridClock();
   const inactive = position !== "current";
-  // A pane that arrives off screen draws its events in a background render after the press has
-  // painted; by the time it is scrolled to, they are there.
-  const settled = useDeferredValue(true, false);
-  const drawEvents = !inactive || settled;
   const n = pane.columns.length;
+  // A pane that arrives off screen draws its events after the press has painted, one column per
+  // commit (the all-day row with the first): a press that comes before they are all drawn keeps the
+  // columns already drawn and draws only the rest, where one background render would be thrown away.
+  const settled = useDeferredValue(true, false);
+  const [columnsDrawn, setColumnsDrawn] = useState(inactive ? 0 : n);
+  // A pane that has been the current one keeps its events when it becomes a neighbour.
+  if (!inactive && columnsDrawn < n) setColumnsDrawn(n);
+  const drawing = inactive && settled && columnsDrawn < n;
+  useEffect(() => {
+    if (drawing) setColumnsDrawn((c) => c + 1);
+  }, [drawing, columnsDrawn]);
+  const drawEvents = !inactive || columnsDrawn > 0;
   const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
   const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
   const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
@@ -312,7 +320,7 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       >
         <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
         {pane.columns.map((col) => (
-          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={drawEvents} interactive={!inactive} />
+          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={!inactive || col.index < columnsDrawn} interactive={!inactive} />
         ))}
         {!inactive ? <SlotCursor pane={pane} placement="body" slotMinutes={slotMinutes} /> : null}
       </div>
@@ -519,6 +527,7 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
   const startAxis = toAxisMinute(axis, date, windowStart + p.topMinutes);
   const endAxis = toAxisMinute(axis, date, windowStart + p.topMinutes + p.heightMinutes);
   const minutes = p.endMinute - p.startMinute;
+  const layer = 1 + Math.round(p.cascadeOffset * 20);
   return (
     <EventItem
       item={item}
@@ -530,12 +539,14 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
       resizeHandles
       continuesBefore={p.continuesBefore || p.clippedTop}
       continuesAfter={p.continuesAfter || p.clippedBottom}
+      // The common stacking level as a class: one inline property fewer for most blocks.
+      className={layer === 1 ? "z-[1]" : undefined}
       style={{
         top: axisLen(startAxis - axis.start, 1),
         height: axisLen(Math.max(0, endAxis - startAxis), -2),
         left: `calc(${p.leftFraction * 100}% + 2px)`,
         width: `calc(${p.widthFraction * 100}% - 5px)`,
-        zIndex: 1 + Math.round(p.cascadeOffset * 20),
+        ...(layer === 1 ? {} : { zIndex: layer }),
       }}
     />
   );
