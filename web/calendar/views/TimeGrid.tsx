@@ -36,6 +36,8 @@ export interface TimeGridProps {
 }
 
 const HEADER_HEIGHT = 48;
+/** Events a background step of a neighbour pane draws. */
+const DRAW_STEP = 40;
 const ROW = 26;
 
 /** A column's accessible name: the long day, after the lane's label in the lanes view. */
@@ -242,18 +244,26 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
   const clock = useGridClock();
   const inactive = position !== "current";
   const n = pane.columns.length;
-  // A pane that arrives off screen draws its events after the press has painted, one column per
-  // commit (the all-day row with the first): a press that comes before they are all drawn keeps the
-  // columns already drawn and draws only the rest, where one background render would be thrown away.
+  // A pane that arrives off screen draws its events after the press has painted, a few dozen per
+  // commit in column order (the all-day row first): a press that comes before they are all drawn
+  // keeps what was drawn and draws only the rest, where one background render would be thrown away,
+  // and no step is long enough to hold up a press.
   const settled = useDeferredValue(true, false);
-  const [columnsDrawn, setColumnsDrawn] = useState(inactive ? 0 : n);
+  const total = pane.allDay.chips.length + pane.columnLayouts.reduce((a, l) => a + l.events.length, 0);
+  const [drawn, setDrawn] = useState(inactive ? 0 : Infinity);
   // A pane that has been the current one keeps its events when it becomes a neighbour.
-  if (!inactive && columnsDrawn < n) setColumnsDrawn(n);
-  const drawing = inactive && settled && columnsDrawn < n;
+  if (!inactive && drawn !== Infinity) setDrawn(Infinity);
+  const drawing = inactive && settled && drawn < total;
   useEffect(() => {
-    if (drawing) setColumnsDrawn((c) => c + 1);
-  }, [drawing, columnsDrawn]);
-  const drawEvents = !inactive || columnsDrawn > 0;
+    if (drawing) setDrawn((c) => (c === 0 ? Math.max(DRAW_STEP, pane.allDay.chips.length) : c + DRAW_STEP));
+  }, [drawing, drawn, pane]);
+  const drawEvents = drawn > 0;
+  let offset = drawEvents ? pane.allDay.chips.length : Infinity;
+  const columnDrawn = pane.columnLayouts.map((l) => {
+    const count = Math.max(0, Math.min(l.events.length, drawn - offset));
+    offset += l.events.length;
+    return count === l.events.length ? Infinity : count;
+  });
   const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
   const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
   const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
@@ -320,7 +330,7 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       >
         <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
         {pane.columns.map((col) => (
-          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={!inactive || col.index < columnsDrawn} interactive={!inactive} />
+          <Column key={col.key} pane={pane} index={col.index} items={items} drawn={columnDrawn[col.index] ?? Infinity} interactive={!inactive} />
         ))}
         {!inactive ? <SlotCursor pane={pane} placement="body" slotMinutes={slotMinutes} /> : null}
       </div>
@@ -553,7 +563,10 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
 });
 
 interface ColumnProps {
-  pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; interactive: boolean;
+  pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>;
+  /** How many of the column's events are drawn (Infinity: all). */
+  drawn: number;
+  interactive: boolean;
 }
 
 /**
@@ -561,10 +574,10 @@ interface ColumnProps {
  * items is new on every press, and the two panes that stay would otherwise walk all their blocks.
  */
 const Column = memo(ColumnBody, (a: ColumnProps, b: ColumnProps) =>
-  a.pane === b.pane && a.index === b.index && a.drawEvents === b.drawEvents && a.interactive === b.interactive &&
+  a.pane === b.pane && a.index === b.index && a.drawn === b.drawn && a.interactive === b.interactive &&
   sameItems(a.pane.columnLayouts[a.index]?.events ?? [], a.items, b.items));
 
-function ColumnBody({ pane, index, items, drawEvents, interactive }: ColumnProps) {
+function ColumnBody({ pane, index, items, drawn, interactive }: ColumnProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const col = pane.columns[index];
@@ -631,8 +644,8 @@ function ColumnBody({ pane, index, items, drawEvents, interactive }: ColumnProps
       })}
       {before > 0 ? <span className="absolute top-0.5 right-1 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↑ {before}</span> : null}
       {after > 0 ? <span className="absolute right-1 bottom-0.5 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↓ {after}</span> : null}
-      {drawEvents
-        ? layout.events.map((p) => (
+      {drawn > 0
+        ? (drawn < layout.events.length ? layout.events.slice(0, drawn) : layout.events).map((p) => (
             <Block key={p.key} placement={p} item={items.get(p.event.id) ?? p.event} axis={axis} date={col.date} windowStart={layout.window.startMinute} column={index} />
           ))
         : null}

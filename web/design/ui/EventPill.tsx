@@ -166,27 +166,39 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   } else {
     const second = [timeLabel, location].filter(Boolean).join(" · ");
     const showBadgeRow = badgeRow && (status === "proposed" || badge != null);
-    body = (
-      <span className="flex h-full w-full min-w-0 flex-col gap-0.5">
-        <span className="flex min-w-0 shrink-0 items-center gap-1">
-          {icons}
-          {titleNode}
-        </span>{" "}
-        {second ? <span className="min-w-0 shrink-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
-        {" "}
-        {showBadgeRow ? (
-          <span className="mt-auto flex min-w-0 shrink-0 items-center gap-1 pt-0.5">
-            {status === "proposed" ? (
-              <span className="truncate rounded-pill-sm bg-(--pill-fg)/10 px-1 text-2xs font-medium">
-                Proposed
-                {proposedBy ? <span className="hidden @min-[10rem]:inline">{` by ${proposedBy}`}</span> : null}
-              </span>
-            ) : null}{" "}
-            {badge}
-          </span>
-        ) : null}
-      </span>
-    );
+    const hasIcons = readOnly || busy || status === "proposed";
+    if (!showBadgeRow && !hasIcons) {
+      // Most blocks: two lines in block flow. The nested flex boxes below, per pill, were a large
+      // part of laying out a busy week.
+      body = (
+        <span className="block w-full min-w-0">
+          <span className={classNames("block min-w-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>{" "}
+          {second ? <span className="mt-0.5 block min-w-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+        </span>
+      );
+    } else {
+      body = (
+        <span className="flex h-full w-full min-w-0 flex-col gap-0.5">
+          <span className="flex min-w-0 shrink-0 items-center gap-1">
+            {icons}
+            {titleNode}
+          </span>{" "}
+          {second ? <span className="min-w-0 shrink-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+          {" "}
+          {showBadgeRow ? (
+            <span className="mt-auto flex min-w-0 shrink-0 items-center gap-1 pt-0.5">
+              {status === "proposed" ? (
+                <span className="truncate rounded-pill-sm bg-(--pill-fg)/10 px-1 text-2xs font-medium">
+                  Proposed
+                  {proposedBy ? <span className="hidden @min-[10rem]:inline">{` by ${proposedBy}`}</span> : null}
+                </span>
+              ) : null}{" "}
+              {badge}
+            </span>
+          ) : null}
+        </span>
+      );
+    }
   }
 
   return {
