@@ -265,8 +265,6 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
     return count === l.events.length ? Infinity : count;
   });
   const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
-  const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
-  const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
   return (
     <section
       aria-label={label}
@@ -277,51 +275,7 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       className="pane relative flex w-full shrink-0 grow-0 basis-full self-start snap-start snap-always flex-col"
     >
       <div className="sticky top-0 z-(--z-sticky) shrink-0 bg-surface-0">
-        <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: headerHeight }}>
-          <div className="flex flex-col items-end justify-end pr-2 pb-1 text-2xs text-fg-subtle">
-            <span>{zoneName}</span>
-            {secondName ? <span>{secondName}</span> : null}
-          </div>
-          {pane.columns.map((col) => {
-            const isToday = col.date === clock.today;
-            const length = pane.columnLayouts[col.index]?.dayLengthMinutes ?? 1440;
-            const badge = clocksBadge(length);
-            return (
-              <div
-                key={col.key}
-                data-date={col.date}
-                data-column-header
-                className="flex flex-col items-center justify-center gap-0.5 border-l border-grid-line"
-              >
-                <span className="sr-only">{columnLabel(col, grid.locale)}</span>
-                {col.lane ? (
-                  <LaneHeader lane={col.lane} date={col.date} newDay={pane.columns[col.index - 1]?.date !== col.date}
-                    manyDates={pane.range.days > 1} isToday={isToday} locale={grid.locale} />
-                ) : null}
-                <span hidden={col.lane !== undefined} aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
-                  {shortWeekday(col.date, grid.locale).toUpperCase()}
-                </span>
-                <span hidden={col.lane !== undefined} className="flex items-center gap-1">
-                  <span
-                    aria-hidden
-                    className={classNames(
-                      "grid h-6 min-w-6 place-items-center rounded-full px-1 text-sm font-semibold tabular",
-                      isToday ? "bg-accent text-on-accent" : "text-fg",
-                    )}
-                  >
-                    {dayNumber(col.date)}
-                  </span>
-                  {badge ? (
-                    <span className="inline-flex items-center gap-0.5 rounded-pill-sm bg-warn-bg px-1 text-2xs font-medium text-warn" data-testid="clocks-badge">
-                      <AlertTriangle size={10} aria-hidden />
-                      {badge}
-                    </span>
-                  ) : null}
-                </span>
-              </div>
-            );
-          })}
-        </div>
+        <PaneHeader pane={pane} colTemplate={colTemplate} headerHeight={headerHeight} />
         <AllDayRow pane={pane} items={items} drawEvents={drawEvents} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} slotMinutes={slotMinutes} />
       </div>
       <div
@@ -337,6 +291,61 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
     </section>
   );
 }
+
+/** The day headers of a pane; the background steps that draw a neighbour's events leave them alone. */
+const PaneHeader = memo(function PaneHeader({ pane, colTemplate, headerHeight }: { pane: PaneModel; colTemplate: string; headerHeight: number }) {
+  const grid = useGrid();
+  const clock = useGridClock();
+  const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
+  const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
+  return (
+    <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: headerHeight }}>
+      <div className="flex flex-col items-end justify-end pr-2 pb-1 text-2xs text-fg-subtle">
+        <span>{zoneName}</span>
+        {secondName ? <span>{secondName}</span> : null}
+      </div>
+      {pane.columns.map((col) => {
+        const isToday = col.date === clock.today;
+        const length = pane.columnLayouts[col.index]?.dayLengthMinutes ?? 1440;
+        const badge = clocksBadge(length);
+        return (
+          <div
+            key={col.key}
+            data-date={col.date}
+            data-column-header
+            className="flex flex-col items-center justify-center gap-0.5 border-l border-grid-line"
+          >
+            <span className="sr-only">{columnLabel(col, grid.locale)}</span>
+            {col.lane ? (
+              <LaneHeader lane={col.lane} date={col.date} newDay={pane.columns[col.index - 1]?.date !== col.date}
+                manyDates={pane.range.days > 1} isToday={isToday} locale={grid.locale} />
+            ) : null}
+            <span hidden={col.lane !== undefined} aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
+              {shortWeekday(col.date, grid.locale).toUpperCase()}
+            </span>
+            <span hidden={col.lane !== undefined} className="flex items-center gap-1">
+              <span
+                aria-hidden
+                className={classNames(
+                  "grid h-6 min-w-6 place-items-center rounded-full px-1 text-sm font-semibold tabular",
+                  isToday ? "bg-accent text-on-accent" : "text-fg",
+                )}
+              >
+                {dayNumber(col.date)}
+              </span>
+              {badge ? (
+                <span className="inline-flex items-center gap-0.5 rounded-pill-sm bg-warn-bg px-1 text-2xs font-medium text-warn" data-testid="clocks-badge">
+                  <AlertTriangle size={10} aria-hidden />
+                  {badge}
+                </span>
+              ) : null}
+            </span>
+          </div>
+        );
+      })}
+    </div>
+  );
+});
 
 /** One all-day chip; like the blocks, it draws again only when its placement or its item changed. */
 const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; item: GridEvent; columns: number }) {
