@@ -1,4 +1,5 @@
 import { memo, type CSSProperties } from "react";
+import type { GridCapabilities } from "./gridEvent";
 import { PlainEventPill } from "../../design/ui/EventPill";
 import { Badge } from "../../design/ui/Badge";
 import { classNames } from "../../design/ui/classes";
@@ -24,6 +25,25 @@ export interface EventItemProps {
   continuesAfter?: boolean;
   /** The time grid's items can be stretched by their edges. */
   resizeHandles?: boolean;
+}
+
+// Descriptions per item object: an unchanged event keeps its object, so a week drawn again (paging
+// back, a background render cut short by the next press) does not format its texts again.
+const descriptions = new WeakMap<GridEvent, Map<string, string>>();
+
+function describe(item: GridEvent, caps: GridCapabilities, zone: string, locale: string): string {
+  let byKey = descriptions.get(item);
+  if (!byKey) {
+    byKey = new Map();
+    descriptions.set(item, byKey);
+  }
+  const key = `${zone}|${locale}|${caps.move ? 1 : 0}${caps.resize ? 1 : 0}`;
+  let text = byKey.get(key);
+  if (text === undefined) {
+    text = itemDescription(item, caps, zone, locale);
+    byKey.set(key, text);
+  }
+  return text;
 }
 
 /** One event in the grid: the design system's pill with the grid's data attributes and texts. */
@@ -81,23 +101,28 @@ export const EventItem = memo(function EventItem({
       {resizeHandles && caps.resize && !continuesBefore ? <ResizeHandle edge="start" placement={placement} size={handle} /> : null}
       {resizeHandles && caps.resize && !continuesAfter ? <ResizeHandle edge="end" placement={placement} size={handle} /> : null}
       <span id={descriptionId} hidden>
-        {itemDescription(item, caps, grid.timeZone, grid.locale)}
+        {describe(item, caps, grid.timeZone, grid.locale)}
       </span>
     </div>
   );
 });
 
-function ResizeHandle({ edge, placement, size }: { edge: "start" | "end"; placement: "block" | "chip"; size: number }) {
-  const style: CSSProperties =
-    placement === "block"
-      ? { height: size, left: 0, right: 0, ...(edge === "start" ? { top: 0 } : { bottom: 0 }) }
-      : { width: size, top: 0, bottom: 0, ...(edge === "start" ? { left: 0 } : { right: 0 }) };
-  return (
-    <span
-      aria-hidden
-      data-resize={edge}
-      className={classNames("absolute z-[1]", placement === "block" ? "cursor-ns-resize" : "cursor-ew-resize")}
-      style={style}
-    />
-  );
+// Static classes rather than an inline style per handle: two handles per block were most of the
+// style properties a press set on the page.
+const handleClasses = {
+  block: {
+    start: "inset-x-0 top-0 cursor-ns-resize",
+    end: "inset-x-0 bottom-0 cursor-ns-resize",
+    size: { 6: "h-[6px]", 12: "h-[12px]" },
+  },
+  chip: {
+    start: "inset-y-0 left-0 cursor-ew-resize",
+    end: "inset-y-0 right-0 cursor-ew-resize",
+    size: { 6: "w-[6px]", 12: "w-[12px]" },
+  },
+} as const;
+
+function ResizeHandle({ edge, placement, size }: { edge: "start" | "end"; placement: "block" | "chip"; size: 6 | 12 }) {
+  const look = handleClasses[placement];
+  return <span aria-hidden data-resize={edge} className={`absolute z-[1] ${look[edge]} ${look.size[size]}`} />;
 }

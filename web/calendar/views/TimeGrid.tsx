@@ -36,6 +36,8 @@ export interface TimeGridProps {
 }
 
 const HEADER_HEIGHT = 48;
+/** Events a background step of a neighbour pane draws. */
+const DRAW_STEP = 40;
 const ROW = 26;
 
 /** A column's accessible name: the long day, after the lane's label in the lanes view. */
@@ -74,6 +76,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
   const cacheRef = useRef<PaneCache | null>(null);
   cacheRef.current ??= new PaneCache();
   const [expanded, setExpanded] = useState(false);
+  const toggleExpanded = useCallback(() => setExpanded((v) => !v), []);
+  const expand = useCallback(() => setExpanded(true), []);
 
   const options = useMemo(
     () => ({ timeZone: grid.timeZone, slotMinutes, overlap, density: grid.density, hourHeightPx: grid.hourHeight }),
@@ -212,8 +216,8 @@ export function TimeGrid({ view, range, events, weekStartsOn, overlap, slotMinut
           allDayHeight={allDayHeight}
           rowCount={rowCount}
           expanded={expanded}
-          onToggle={() => setExpanded((v) => !v)}
-          onExpand={() => setExpanded(true)}
+          onToggle={toggleExpanded}
+          onExpand={expand}
           slotMinutes={slotMinutes}
         />
       ))}
@@ -239,14 +243,28 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
   const grid = useGrid();
   const clock = useGridClock();
   const inactive = position !== "current";
-  // A pane that arrives off screen draws its events in a background render after the press has
-  // painted; by the time it is scrolled to, they are there.
-  const settled = useDeferredValue(true, false);
-  const drawEvents = !inactive || settled;
   const n = pane.columns.length;
+  // A pane that arrives off screen draws its events after the press has painted, a few dozen per
+  // commit in column order (the all-day row first): a press that comes before they are all drawn
+  // keeps what was drawn and draws only the rest, where one background render would be thrown away,
+  // and no step is long enough to hold up a press.
+  const settled = useDeferredValue(true, false);
+  const total = pane.allDay.chips.length + pane.columnLayouts.reduce((a, l) => a + l.events.length, 0);
+  const [drawn, setDrawn] = useState(inactive ? 0 : Infinity);
+  // A pane that has been the current one keeps its events when it becomes a neighbour.
+  if (!inactive && drawn !== Infinity) setDrawn(Infinity);
+  const drawing = inactive && settled && drawn < total;
+  useEffect(() => {
+    if (drawing) setDrawn((c) => (c === 0 ? Math.max(DRAW_STEP, pane.allDay.chips.length) : c + DRAW_STEP));
+  }, [drawing, drawn, pane]);
+  const drawEvents = drawn > 0;
+  let offset = drawEvents ? pane.allDay.chips.length : Infinity;
+  const columnDrawn = pane.columnLayouts.map((l) => {
+    const count = Math.max(0, Math.min(l.events.length, drawn - offset));
+    offset += l.events.length;
+    return count === l.events.length ? Infinity : count;
+  });
   const colTemplate = `var(--gutter) repeat(${n}, minmax(0, 1fr))`;
-  const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
-  const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
   return (
     <section
       aria-label={label}
@@ -257,51 +275,7 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       className="pane relative flex w-full shrink-0 grow-0 basis-full self-start snap-start snap-always flex-col"
     >
       <div className="sticky top-0 z-(--z-sticky) shrink-0 bg-surface-0">
-        <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: headerHeight }}>
-          <div className="flex flex-col items-end justify-end pr-2 pb-1 text-2xs text-fg-subtle">
-            <span>{zoneName}</span>
-            {secondName ? <span>{secondName}</span> : null}
-          </div>
-          {pane.columns.map((col) => {
-            const isToday = col.date === clock.today;
-            const length = pane.columnLayouts[col.index]?.dayLengthMinutes ?? 1440;
-            const badge = clocksBadge(length);
-            return (
-              <div
-                key={col.key}
-                data-date={col.date}
-                data-column-header
-                className="flex flex-col items-center justify-center gap-0.5 border-l border-grid-line"
-              >
-                <span className="sr-only">{columnLabel(col, grid.locale)}</span>
-                {col.lane ? (
-                  <LaneHeader lane={col.lane} date={col.date} newDay={pane.columns[col.index - 1]?.date !== col.date}
-                    manyDates={pane.range.days > 1} isToday={isToday} locale={grid.locale} />
-                ) : null}
-                <span hidden={col.lane !== undefined} aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
-                  {shortWeekday(col.date, grid.locale).toUpperCase()}
-                </span>
-                <span hidden={col.lane !== undefined} className="flex items-center gap-1">
-                  <span
-                    aria-hidden
-                    className={classNames(
-                      "grid h-6 min-w-6 place-items-center rounded-full px-1 text-sm font-semibold tabular",
-                      isToday ? "bg-accent text-on-accent" : "text-fg",
-                    )}
-                  >
-                    {dayNumber(col.date)}
-                  </span>
-                  {badge ? (
-                    <span className="inline-flex items-center gap-0.5 rounded-pill-sm bg-warn-bg px-1 text-2xs font-medium text-warn" data-testid="clocks-badge">
-                      <AlertTriangle size={10} aria-hidden />
-                      {badge}
-                    </span>
-                  ) : null}
-                </span>
-              </div>
-            );
-          })}
-        </div>
+        <PaneHeader pane={pane} colTemplate={colTemplate} headerHeight={headerHeight} />
         <AllDayRow pane={pane} items={items} drawEvents={drawEvents} height={allDayHeight} rowCount={rowCount} expanded={expanded} onToggle={onToggle} onExpand={onExpand} colTemplate={colTemplate} interactive={!inactive} slotMinutes={slotMinutes} />
       </div>
       <div
@@ -310,13 +284,68 @@ function Pane({ pane, items, position, label, allDayHeight, rowCount, expanded, 
       >
         <Gutter axis={pane.axis} dates={pane.columns.map((c) => c.date)} />
         {pane.columns.map((col) => (
-          <Column key={col.key} pane={pane} index={col.index} items={items} drawEvents={drawEvents} interactive={!inactive} />
+          <Column key={col.key} pane={pane} index={col.index} items={items} drawn={columnDrawn[col.index] ?? Infinity} interactive={!inactive} />
         ))}
         {!inactive ? <SlotCursor pane={pane} placement="body" slotMinutes={slotMinutes} /> : null}
       </div>
     </section>
   );
 }
+
+/** The day headers of a pane; the background steps that draw a neighbour's events leave them alone. */
+const PaneHeader = memo(function PaneHeader({ pane, colTemplate, headerHeight }: { pane: PaneModel; colTemplate: string; headerHeight: number }) {
+  const grid = useGrid();
+  const clock = useGridClock();
+  const zoneName = zoneShortName(grid.timeZone, clock.nowMs, grid.locale);
+  const secondName = grid.secondaryTimeZone ? zoneShortName(grid.secondaryTimeZone, clock.nowMs, grid.locale) : null;
+  return (
+    <div className="grid border-b border-grid-line" style={{ gridTemplateColumns: colTemplate, height: headerHeight }}>
+      <div className="flex flex-col items-end justify-end pr-2 pb-1 text-2xs text-fg-subtle">
+        <span>{zoneName}</span>
+        {secondName ? <span>{secondName}</span> : null}
+      </div>
+      {pane.columns.map((col) => {
+        const isToday = col.date === clock.today;
+        const length = pane.columnLayouts[col.index]?.dayLengthMinutes ?? 1440;
+        const badge = clocksBadge(length);
+        return (
+          <div
+            key={col.key}
+            data-date={col.date}
+            data-column-header
+            className="flex flex-col items-center justify-center gap-0.5 border-l border-grid-line"
+          >
+            <span className="sr-only">{columnLabel(col, grid.locale)}</span>
+            {col.lane ? (
+              <LaneHeader lane={col.lane} date={col.date} newDay={pane.columns[col.index - 1]?.date !== col.date}
+                manyDates={pane.range.days > 1} isToday={isToday} locale={grid.locale} />
+            ) : null}
+            <span hidden={col.lane !== undefined} aria-hidden className={classNames("text-2xs font-medium tracking-wide uppercase", isToday ? "text-accent" : "text-fg-muted")}>
+              {shortWeekday(col.date, grid.locale).toUpperCase()}
+            </span>
+            <span hidden={col.lane !== undefined} className="flex items-center gap-1">
+              <span
+                aria-hidden
+                className={classNames(
+                  "grid h-6 min-w-6 place-items-center rounded-full px-1 text-sm font-semibold tabular",
+                  isToday ? "bg-accent text-on-accent" : "text-fg",
+                )}
+              >
+                {dayNumber(col.date)}
+              </span>
+              {badge ? (
+                <span className="inline-flex items-center gap-0.5 rounded-pill-sm bg-warn-bg px-1 text-2xs font-medium text-warn" data-testid="clocks-badge">
+                  <AlertTriangle size={10} aria-hidden />
+                  {badge}
+                </span>
+              ) : null}
+            </span>
+          </div>
+        );
+      })}
+    </div>
+  );
+});
 
 /** One all-day chip; like the blocks, it draws again only when its placement or its item changed. */
 const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; item: GridEvent; columns: number }) {
@@ -340,12 +369,19 @@ const Chip = memo(function Chip({ chip, item, columns: n }: { chip: AllDayChip; 
   );
 });
 
-function AllDayRow({
-  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive, slotMinutes,
-}: {
+interface AllDayRowProps {
   pane: PaneModel; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; height: number; rowCount: number; expanded: boolean;
   onToggle: () => void; onExpand: () => void; colTemplate: string; interactive: boolean; slotMinutes: number;
-}) {
+}
+
+const AllDayRow = memo(AllDayRowBody, (a: AllDayRowProps, b: AllDayRowProps) =>
+  a.pane === b.pane && a.drawEvents === b.drawEvents && a.height === b.height && a.rowCount === b.rowCount && a.expanded === b.expanded &&
+  a.onToggle === b.onToggle && a.onExpand === b.onExpand && a.colTemplate === b.colTemplate && a.interactive === b.interactive &&
+  a.slotMinutes === b.slotMinutes && sameItems(a.pane.allDay.chips, a.items, b.items));
+
+function AllDayRowBody({
+  pane, items, drawEvents, height, rowCount, expanded, onToggle, onExpand, colTemplate, interactive, slotMinutes,
+}: AllDayRowProps) {
   const grid = useGrid();
   const n = pane.columns.length;
   const { shown, collapsed } = allDayRowsShown(rowCount, expanded);
@@ -403,7 +439,11 @@ function AllDayRow({
   );
 }
 
-function Gutter({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
+/** The hour labels stay as they are while the pane's axis and dates do (the two panes that stay on a press). */
+const Gutter = memo(GutterBody, (a: { axis: TimeAxis; dates: string[] }, b: { axis: TimeAxis; dates: string[] }) =>
+  a.axis === b.axis && a.dates.length === b.dates.length && a.dates.every((d, i) => d === b.dates[i]));
+
+function GutterBody({ axis, dates }: { axis: TimeAxis; dates: string[] }) {
   const grid = useGrid();
   const clock = useGridClock();
   const refDate = dates.includes(clock.today) ? clock.today : (dates[0] as string);
@@ -483,6 +523,13 @@ function nowAxisMinute(axis: TimeAxis, clock: { nowMs: number; today: string }, 
   return toAxisMinute(axis, clock.today, (clock.nowMs - bounds.startEpochMs) / 60_000);
 }
 
+/** Whether two maps of items hold the same item for each of these placed events. */
+function sameItems(placed: readonly { event: GridEvent }[], a: ReadonlyMap<string, GridEvent>, b: ReadonlyMap<string, GridEvent>): boolean {
+  if (a === b) return true;
+  for (const p of placed) if (a.get(p.event.id) !== b.get(p.event.id)) return false;
+  return true;
+}
+
 const gapTitles = {
   skipped: "This hour does not exist today (daylight saving time starts)",
   absent: "Repeated hour on another day (daylight saving time ends)",
@@ -499,6 +546,7 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
   const startAxis = toAxisMinute(axis, date, windowStart + p.topMinutes);
   const endAxis = toAxisMinute(axis, date, windowStart + p.topMinutes + p.heightMinutes);
   const minutes = p.endMinute - p.startMinute;
+  const layer = 1 + Math.round(p.cascadeOffset * 20);
   return (
     <EventItem
       item={item}
@@ -510,20 +558,35 @@ const Block = memo(function Block({ placement: p, item, axis, date, windowStart,
       resizeHandles
       continuesBefore={p.continuesBefore || p.clippedTop}
       continuesAfter={p.continuesAfter || p.clippedBottom}
+      // The common stacking level as a class: one inline property fewer for most blocks.
+      className={layer === 1 ? "z-[1]" : undefined}
       style={{
         top: axisLen(startAxis - axis.start, 1),
         height: axisLen(Math.max(0, endAxis - startAxis), -2),
         left: `calc(${p.leftFraction * 100}% + 2px)`,
         width: `calc(${p.widthFraction * 100}% - 5px)`,
-        zIndex: 1 + Math.round(p.cascadeOffset * 20),
+        ...(layer === 1 ? {} : { zIndex: layer }),
       }}
     />
   );
 });
 
-function Column({ pane, index, items, drawEvents, interactive }: {
-  pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>; drawEvents: boolean; interactive: boolean;
-}) {
+interface ColumnProps {
+  pane: PaneModel; index: number; items: ReadonlyMap<string, GridEvent>;
+  /** How many of the column's events are drawn (Infinity: all). */
+  drawn: number;
+  interactive: boolean;
+}
+
+/**
+ * A column draws again when its pane, its state or one of its own events' items changed: the map of
+ * items is new on every press, and the two panes that stay would otherwise walk all their blocks.
+ */
+const Column = memo(ColumnBody, (a: ColumnProps, b: ColumnProps) =>
+  a.pane === b.pane && a.index === b.index && a.drawn === b.drawn && a.interactive === b.interactive &&
+  sameItems(a.pane.columnLayouts[a.index]?.events ?? [], a.items, b.items));
+
+function ColumnBody({ pane, index, items, drawn, interactive }: ColumnProps) {
   const grid = useGrid();
   const clock = useGridClock();
   const col = pane.columns[index];
@@ -590,8 +653,8 @@ function Column({ pane, index, items, drawEvents, interactive }: {
       })}
       {before > 0 ? <span className="absolute top-0.5 right-1 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↑ {before}</span> : null}
       {after > 0 ? <span className="absolute right-1 bottom-0.5 z-(--z-sticky) rounded-pill-sm bg-surface-2 px-1 text-2xs text-fg-muted">↓ {after}</span> : null}
-      {drawEvents
-        ? layout.events.map((p) => (
+      {drawn > 0
+        ? (drawn < layout.events.length ? layout.events.slice(0, drawn) : layout.events).map((p) => (
             <Block key={p.key} placement={p} item={items.get(p.event.id) ?? p.event} axis={axis} date={col.date} windowStart={layout.window.startMinute} column={index} />
           ))
         : null}

@@ -87,6 +87,41 @@ const stateSelectors = {
   },
 } as const;
 
+// The few combinations of a pill's look, joined once each: a busy week draws hundreds of pills
+// that share a handful of class lists.
+const pillClassNames = new Map<string, string>();
+
+function pillClassName(
+  states: keyof typeof stateSelectors, layout: "block" | "chip", compact: boolean, status: EventStatus, proposer: boolean, busy: boolean,
+  personHue: PaletteHue | undefined, personFill: 1 | 2 | 3, mutedText: string, isSelected: boolean,
+): string {
+  const key = `${states}|${layout}|${compact}|${status}|${proposer}|${busy}|${personHue ?? ""}|${personFill}|${mutedText}|${isSelected}`;
+  let hit = pillClassNames.get(key);
+  if (hit === undefined) {
+    hit = classNames(
+      "relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
+      // Only a proposal's full block asks its own width (for the proposer's name).
+      layout === "block" && !compact && status === "proposed" && proposer && "@container",
+      colourVariables(busy, personHue, personFill),
+      mutedText,
+      statusLook(status, Boolean(personHue)),
+      busy && "hatch",
+      layout === "chip"
+        ? "h-6 items-center rounded-pill-sm px-1.5 text-xs"
+        : classNames(
+            "h-full rounded-pill px-(--pill-pad-x) py-(--pill-pad-y) text-(length:--pill-text) leading-tight",
+            compact ? "items-center" : "items-start",
+          ),
+      stateSelectors[states].hovered,
+      stateSelectors[states].focus,
+      isSelected && "outline-2 outline-solid outline-ring outline-offset-1",
+      transitionLook,
+    );
+    pillClassNames.set(key, hit);
+  }
+  return hit;
+}
+
 function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   const {
     title, timeLabel, durationMinutes, location, hue, personHue, personFill = 1, status = "confirmed", visibility = "full",
@@ -131,27 +166,39 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   } else {
     const second = [timeLabel, location].filter(Boolean).join(" · ");
     const showBadgeRow = badgeRow && (status === "proposed" || badge != null);
-    body = (
-      <span className="flex h-full w-full min-w-0 flex-col gap-0.5">
-        <span className="flex min-w-0 shrink-0 items-center gap-1">
-          {icons}
-          {titleNode}
-        </span>{" "}
-        {second ? <span className="min-w-0 shrink-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
-        {" "}
-        {showBadgeRow ? (
-          <span className="mt-auto flex min-w-0 shrink-0 items-center gap-1 pt-0.5">
-            {status === "proposed" ? (
-              <span className="truncate rounded-pill-sm bg-(--pill-fg)/10 px-1 text-2xs font-medium">
-                Proposed
-                {proposedBy ? <span className="hidden @min-[10rem]:inline">{` by ${proposedBy}`}</span> : null}
-              </span>
-            ) : null}{" "}
-            {badge}
-          </span>
-        ) : null}
-      </span>
-    );
+    const hasIcons = readOnly || busy || status === "proposed";
+    if (!showBadgeRow && !hasIcons) {
+      // Most blocks: two lines in block flow. The nested flex boxes below, per pill, were a large
+      // part of laying out a busy week.
+      body = (
+        <span className="block w-full min-w-0">
+          <span className={classNames("block min-w-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>{" "}
+          {second ? <span className="mt-0.5 block min-w-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+        </span>
+      );
+    } else {
+      body = (
+        <span className="flex h-full w-full min-w-0 flex-col gap-0.5">
+          <span className="flex min-w-0 shrink-0 items-center gap-1">
+            {icons}
+            {titleNode}
+          </span>{" "}
+          {second ? <span className="min-w-0 shrink-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+          {" "}
+          {showBadgeRow ? (
+            <span className="mt-auto flex min-w-0 shrink-0 items-center gap-1 pt-0.5">
+              {status === "proposed" ? (
+                <span className="truncate rounded-pill-sm bg-(--pill-fg)/10 px-1 text-2xs font-medium">
+                  Proposed
+                  {proposedBy ? <span className="hidden @min-[10rem]:inline">{` by ${proposedBy}`}</span> : null}
+                </span>
+              ) : null}{" "}
+              {badge}
+            </span>
+          ) : null}
+        </span>
+      );
+    }
   }
 
   return {
@@ -164,25 +211,7 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
       "data-readonly": readOnly || undefined,
       "data-selected": isSelected || undefined,
     },
-    className: classNames(
-      "relative flex w-full min-w-0 overflow-hidden text-left outline-none cursor-default",
-      // Only a proposal's full block asks its own width (for the proposer's name).
-      layout === "block" && !compact && status === "proposed" && proposedBy && "@container",
-      colourVariables(busy, personHue, personFill),
-      mutedText,
-      statusLook(status, Boolean(personHue)),
-      busy && "hatch",
-      layout === "chip"
-        ? "h-6 items-center rounded-pill-sm px-1.5 text-xs"
-        : classNames(
-            "h-full rounded-pill px-(--pill-pad-x) py-(--pill-pad-y) text-(length:--pill-text) leading-tight",
-            compact ? "items-center" : "items-start",
-          ),
-      stateSelectors[states].hovered,
-      stateSelectors[states].focus,
-      isSelected && "outline-2 outline-solid outline-ring outline-offset-1",
-      transitionLook,
-    ),
+    className: pillClassName(states, layout, compact, status, Boolean(proposedBy), busy, personHue, personFill, mutedText, isSelected),
     children: (
       <>
         {body} {hiddenStatus}

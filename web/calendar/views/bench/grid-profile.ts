@@ -4,6 +4,9 @@
 // after grid-bench.ts has built the page (or with --build, and --no-minify for readable names;
 // --invalidations records what invalidated style and layout, for the trace file):
 //   npx tsx calendar/views/bench/grid-profile.ts --lib pellory --view month --n 5000
+// With --paging K it traces K presses (--key, ArrowRight unless given) on the paging page instead
+// (--n events a week, 200 unless given; --long sets the task length worth listing, 50 ms unless given):
+//   npx tsx calendar/views/bench/grid-profile.ts --paging 10 --n 200 --long 20 --build --no-minify
 import { writeFileSync } from "node:fs";
 import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 
@@ -35,7 +38,11 @@ function label(e: TraceEvent): string {
 async function main() {
   const lib = arg("lib", "pellory");
   const view = arg("view", "month");
-  const n = arg("n", view === "month" ? "5000" : "2000");
+  // --paging K: K presses of --key (ArrowRight unless given) on the paging page with --n events a week.
+  const paging = Number(arg("paging", "0"));
+  const pagingKey = arg("key", "ArrowRight");
+  const longMs = Number(arg("long", "50"));
+  const n = arg("n", paging > 0 ? "200" : view === "month" ? "5000" : "2000");
   if (process.argv.includes("--build")) await buildBenchPage({ minify: !process.argv.includes("--no-minify") });
   const server = await serveBenchPage();
   const { browser, context } = await openBenchBrowser();
@@ -44,21 +51,36 @@ async function main() {
     const cdp = await context.newCDPSession(page);
     const chunks: TraceEvent[] = [];
     cdp.on("Tracing.dataCollected", (m) => chunks.push(...(m.value as unknown as TraceEvent[])));
-    await cdp.send("Tracing.start", {
-      categories:
-        "devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing,disabled-by-default-v8.cpu_profiler" +
-        (process.argv.includes("--invalidations") ? ",disabled-by-default-devtools.timeline.invalidationTracking" : ""),
-      transferMode: "ReportEvents",
-    });
-    await page.goto(`${server.url}?lib=${lib}&view=${view}&n=${n}`);
-    await page.waitForFunction(() => window.__bench?.done === true, undefined, { timeout: 120_000 });
-    const result = await page.evaluate(() => window.__bench!);
+    const categories =
+      "devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink.user_timing,disabled-by-default-v8.cpu_profiler" +
+      (process.argv.includes("--invalidations") ? ",disabled-by-default-devtools.timeline.invalidationTracking" : "");
+    let result: { firstRenderMs: number; frames: number[] };
+    if (paging > 0) {
+      // The paging page at rest, then the presses alone are traced.
+      await page.goto(`${server.pagingUrl}?n=${n}`);
+      await page.waitForFunction(() => window.__paging?.ready === true, undefined, { timeout: 60_000 });
+      await page.waitForTimeout(1000);
+      await cdp.send("Tracing.start", { categories, transferMode: "ReportEvents" });
+      for (let i = 0; i < paging; i++) {
+        const before = await page.evaluate(() => window.__paging?.records.length ?? 0);
+        await page.keyboard.press(pagingKey);
+        await page.waitForFunction((k) => (window.__paging?.records.length ?? 0) > k, before, { timeout: 60_000 });
+      }
+      const ms = await page.evaluate(() => (window.__paging?.records ?? []).map((r) => r.ms));
+      result = { firstRenderMs: NaN, frames: ms };
+    } else {
+      await cdp.send("Tracing.start", { categories, transferMode: "ReportEvents" });
+      await page.goto(`${server.url}?lib=${lib}&view=${view}&n=${n}`);
+      await page.waitForFunction(() => window.__bench?.done === true, undefined, { timeout: 120_000 });
+      result = await page.evaluate(() => window.__bench!);
+    }
     const finished = new Promise<void>((resolve) => cdp.once("Tracing.tracingComplete", () => resolve()));
     await cdp.send("Tracing.end");
     await finished;
-    const tracePath = `/tmp/grid-profile-${lib}-${view}.json`;
+    const tracePath = paging > 0 ? `/tmp/grid-profile-paging-${n}.json` : `/tmp/grid-profile-${lib}-${view}.json`;
     writeFileSync(tracePath, JSON.stringify({ traceEvents: chunks }));
-    console.log(`first render ${result.firstRenderMs.toFixed(1)} ms; frames ${result.frames.map((f) => f.toFixed(0)).join(" ")}`);
+    if (paging > 0) console.log(`presses, ms: ${result.frames.map((f) => f.toFixed(0)).join(" ")}`);
+    else console.log(`first render ${result.firstRenderMs.toFixed(1)} ms; frames ${result.frames.map((f) => f.toFixed(0)).join(" ")}`);
     console.log(`trace written to ${tracePath}`);
 
     // The renderer's main thread is the one that runs the page's tasks.
@@ -83,8 +105,8 @@ async function main() {
     console.log("\nmain-thread self time by event (ms):");
     for (const [name, t] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${(t / 1000).toFixed(1).padStart(9)}  ${name}`);
 
-    const tasks = onMain.filter((e) => (e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask") && (e.dur ?? 0) > 50_000);
-    console.log(`\ntasks over 50 ms: ${tasks.length}`);
+    const tasks = onMain.filter((e) => (e.name === "RunTask" || e.name === "ThreadControllerImpl::RunTask") && (e.dur ?? 0) > longMs * 1000);
+    console.log(`\ntasks over ${longMs} ms: ${tasks.length}`);
     const t0 = onMain[0]?.ts ?? 0;
     for (const task of tasks) {
       const end = task.ts + (task.dur ?? 0);
