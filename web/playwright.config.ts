@@ -24,6 +24,9 @@ export default defineConfig({
   workers: Math.min(4, Math.max(1, Math.floor(availableParallelism() / 2))),
   reporter: [["list"]],
   use: {
+    // A click or fill whose element never becomes ready fails naming it, instead of using up the
+    // whole test's time in silence.
+    actionTimeout: 60_000,
     baseURL: `http://127.0.0.1:${webPort}`,
     launchOptions: {
       executablePath: "/usr/bin/chromium",
