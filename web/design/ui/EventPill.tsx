@@ -137,13 +137,15 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   const compact = layout === "block" && (durationMinutes ?? 0) < compactBelowMinutes;
   const mutedText = dimmed ? "text-(--pill-fg-muted)" : "text-(--pill-fg)";
 
-  const icons = (
+  const hasIcons = readOnly || busy || status === "proposed";
+  // No fragment at all for the usual pill without icons: one fiber fewer per pill to build and walk.
+  const icons = hasIcons ? (
     <>
       {readOnly ? <Lock size={12} aria-hidden className="shrink-0 opacity-70" /> : null}
       {busy ? <EyeOff size={12} aria-hidden className="shrink-0 opacity-70" /> : null}
       {status === "proposed" ? <Clock size={12} aria-hidden className="shrink-0" /> : null}
     </>
-  );
+  ) : null;
   const titleNode = <span className={classNames("min-w-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>;
   const hiddenStatus = statusText ? <span className="sr-only">{statusText}</span> : null;
 
@@ -169,7 +171,6 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   } else {
     const second = [timeLabel, location].filter(Boolean).join(" · ");
     const showBadgeRow = badgeRow && (status === "proposed" || badge != null);
-    const hasIcons = readOnly || busy || status === "proposed";
     if (!showBadgeRow && !hasIcons) {
       // Most blocks: two lines and no wrapper. The nested flex boxes below, and then a wrapper
       // per pill, were a large part of laying out a busy week.
