@@ -3,7 +3,7 @@ import type { GridCapabilities } from "./gridEvent";
 import { PlainEventPill } from "../../design/ui/EventPill";
 import { Badge } from "../../design/ui/Badge";
 import { classNames } from "../../design/ui/classes";
-import { useGrid, useIsSelected, useIsTabStop } from "./context";
+import { useGrid, useItemState } from "./context";
 import type { GridEvent } from "./gridEvent";
 import { itemDescription } from "./texts";
 
@@ -62,8 +62,7 @@ export const EventItem = memo(function EventItem({
       <Badge size="sm" variant="outline" className="ml-1">{item.status === "proposed" ? "Proposed" : "Tentative"}</Badge>
     ) : null;
   const action = grid.renderEventAction?.(item, placement);
-  const selected = useIsSelected(item.id);
-  const tabStop = useIsTabStop(eventKey);
+  const { selected, tabStop } = useItemState(item.id, eventKey);
   const tabbable = tabbableProp ?? tabStop;
   const handle = grid.density === "touch" ? 12 : 6;
   return (

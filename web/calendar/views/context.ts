@@ -1,8 +1,8 @@
 import { createContext, useContext, useSyncExternalStore, type ReactNode } from "react";
 import type { Density } from "../../design/tokens/density";
 import type { PaletteHue } from "../../design/tokens/palette";
-import type { InteractionState } from "../interaction/state";
-import { useStoreValue } from "../interaction/store";
+import type { InteractionState, TabStop } from "../interaction/state";
+import type { ValueStore } from "../interaction/store";
 import type { GridCapabilities, GridEvent } from "./gridEvent";
 
 export type ItemPlacement = "block" | "chip" | "agenda";
@@ -78,8 +78,36 @@ export function useIsSelected(id: string): boolean {
   return useSyncExternalStore(selection.subscribe, () => selection.get() === id, () => selection.get() === id);
 }
 
-/** Whether an event segment is the one in the tab order. */
-export function useIsTabStop(key: string): boolean {
-  const { interaction } = useGrid();
-  return useStoreValue(interaction.tabStop, (t) => t?.key === key);
+
+// One listener per grid item for both stores: a subscription per item and store was a measurable
+// part of mounting a busy week. Kept per pair of stores so the subscription stays the same object.
+const bothStores = new WeakMap<SelectionStore, WeakMap<ValueStore<TabStop | null>, (listener: () => void) => () => void>>();
+
+function subscribeBoth(selection: SelectionStore, tabStop: ValueStore<TabStop | null>): (listener: () => void) => () => void {
+  let byTabStop = bothStores.get(selection);
+  if (!byTabStop) {
+    byTabStop = new WeakMap();
+    bothStores.set(selection, byTabStop);
+  }
+  let subscribe = byTabStop.get(tabStop);
+  if (!subscribe) {
+    subscribe = (listener) => {
+      const offSelection = selection.subscribe(listener);
+      const offTabStop = tabStop.subscribe(listener);
+      return () => {
+        offSelection();
+        offTabStop();
+      };
+    };
+    byTabStop.set(tabStop, subscribe);
+  }
+  return subscribe;
+}
+
+/** Whether an event segment is selected and whether it is the one in the tab order, from one subscription. */
+export function useItemState(id: string, key: string): { selected: boolean; tabStop: boolean } {
+  const { selection, interaction } = useGrid();
+  const read = () => (selection.get() === id ? 1 : 0) | (interaction.tabStop.get()?.key === key ? 2 : 0);
+  const bits = useSyncExternalStore(subscribeBoth(selection, interaction.tabStop), read, read);
+  return { selected: (bits & 1) !== 0, tabStop: (bits & 2) !== 0 };
 }

@@ -92,10 +92,10 @@ const stateSelectors = {
 const pillClassNames = new Map<string, string>();
 
 function pillClassName(
-  states: keyof typeof stateSelectors, layout: "block" | "chip", compact: boolean, status: EventStatus, proposer: boolean, busy: boolean,
-  personHue: PaletteHue | undefined, personFill: 1 | 2 | 3, mutedText: string, isSelected: boolean,
+  states: keyof typeof stateSelectors, layout: "block" | "chip", compact: boolean, lines: boolean, status: EventStatus, proposer: boolean,
+  busy: boolean, personHue: PaletteHue | undefined, personFill: 1 | 2 | 3, mutedText: string, isSelected: boolean,
 ): string {
-  const key = `${states}|${layout}|${compact}|${status}|${proposer}|${busy}|${personHue ?? ""}|${personFill}|${mutedText}|${isSelected}`;
+  const key = `${states}|${layout}|${compact}|${lines}|${status}|${proposer}|${busy}|${personHue ?? ""}|${personFill}|${mutedText}|${isSelected}`;
   let hit = pillClassNames.get(key);
   if (hit === undefined) {
     hit = classNames(
@@ -110,7 +110,8 @@ function pillClassName(
         ? "h-6 items-center rounded-pill-sm px-1.5 text-xs"
         : classNames(
             "h-full rounded-pill px-(--pill-pad-x) py-(--pill-pad-y) text-(length:--pill-text) leading-tight",
-            compact ? "items-center" : "items-start",
+            // Two text lines straight in the button, stretched to its width so each can truncate.
+            compact ? "items-center" : lines ? "flex-col" : "items-start",
           ),
       stateSelectors[states].hovered,
       stateSelectors[states].focus,
@@ -136,17 +137,21 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   const compact = layout === "block" && (durationMinutes ?? 0) < compactBelowMinutes;
   const mutedText = dimmed ? "text-(--pill-fg-muted)" : "text-(--pill-fg)";
 
-  const icons = (
+  const hasIcons = readOnly || busy || status === "proposed";
+  // No fragment at all for the usual pill without icons: one fiber fewer per pill to build and walk.
+  const icons = hasIcons ? (
     <>
       {readOnly ? <Lock size={12} aria-hidden className="shrink-0 opacity-70" /> : null}
       {busy ? <EyeOff size={12} aria-hidden className="shrink-0 opacity-70" /> : null}
       {status === "proposed" ? <Clock size={12} aria-hidden className="shrink-0" /> : null}
     </>
-  );
+  ) : null;
   const titleNode = <span className={classNames("min-w-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>;
   const hiddenStatus = statusText ? <span className="sr-only">{statusText}</span> : null;
 
   let body: ReactNode;
+  // A full block without icons or a badge row: its two lines are the button's own children.
+  let lines = false;
   if (layout === "chip") {
     body = (
       <span className="flex w-full min-w-0 items-center gap-1">
@@ -166,15 +171,15 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
   } else {
     const second = [timeLabel, location].filter(Boolean).join(" · ");
     const showBadgeRow = badgeRow && (status === "proposed" || badge != null);
-    const hasIcons = readOnly || busy || status === "proposed";
     if (!showBadgeRow && !hasIcons) {
-      // Most blocks: two lines in block flow. The nested flex boxes below, per pill, were a large
-      // part of laying out a busy week.
+      // Most blocks: two lines and no wrapper. The nested flex boxes below, and then a wrapper
+      // per pill, were a large part of laying out a busy week.
+      lines = true;
       body = (
-        <span className="block w-full min-w-0">
-          <span className={classNames("block min-w-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>{" "}
-          {second ? <span className="mt-0.5 block min-w-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
-        </span>
+        <>
+          <span className={classNames("block min-w-0 shrink-0 truncate font-medium", dimmed && "line-through")}>{shownTitle}</span>{" "}
+          {second ? <span className="mt-0.5 block min-w-0 shrink-0 truncate text-(--pill-fg-muted) tabular">{second}</span> : null}
+        </>
       );
     } else {
       body = (
@@ -211,7 +216,7 @@ function pillParts(look: EventPillLook, states: keyof typeof stateSelectors) {
       "data-readonly": readOnly || undefined,
       "data-selected": isSelected || undefined,
     },
-    className: pillClassName(states, layout, compact, status, Boolean(proposedBy), busy, personHue, personFill, mutedText, isSelected),
+    className: pillClassName(states, layout, compact, lines, status, Boolean(proposedBy), busy, personHue, personFill, mutedText, isSelected),
     children: (
       <>
         {body} {hiddenStatus}
