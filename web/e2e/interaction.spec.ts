@@ -28,7 +28,22 @@ test.beforeEach(async () => {
   alexId = seed.users.alex.id;
 });
 
+/** Week slices the page has asked for and been answered since it last loaded. */
+const weekCalls = new WeakMap<Page, { asked: number; answered: number }>();
+
+function countWeekCalls(page: Page) {
+  const calls = { asked: 0, answered: 0 };
+  weekCalls.set(page, calls);
+  const weeks = (url: string) => (new URL(url).pathname.match(/events\.week/g) ?? []).length;
+  page.on("framenavigated", (frame) => {
+    if (frame === page.mainFrame()) Object.assign(calls, { asked: 0, answered: 0 });
+  });
+  page.on("request", (r) => { calls.asked += weeks(r.url()); });
+  for (const done of ["requestfinished", "requestfailed"] as const) page.on(done, (r) => { calls.answered += weeks(r.url()); });
+}
+
 async function openAs(page: Page, path: string, theme: "light" | "dark" = "light") {
+  if (!weekCalls.has(page)) countWeekCalls(page);
   await page.clock.setFixedTime(nowInstant);
   await page.addInitScript((t) => {
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
@@ -70,6 +85,12 @@ const announced = (page: Page) => page.locator('.calendar-surface > [role="statu
 
 /** Scrolls the grid so that an hour sits just under the sticky rows. */
 async function scrollToHour(page: Page, hour: number) {
+  // The weeks either side share the all-day row's height: one answered late would move the whole
+  // body down a row after a test has measured where to press.
+  await expect.poll(() => {
+    const calls = weekCalls.get(page)!;
+    return calls.answered >= 3 && calls.asked === calls.answered;
+  }, { message: "the shown week and its neighbours loaded" }).toBe(true);
   // The grid makes its own first scroll once its content is laid out, a frame or more after it
   // appears (many on a loaded machine); scrolling before that would be undone.
   await expect.poll(() => grid(page).evaluate(async (el, top) => {
@@ -219,24 +240,26 @@ test.describe("dragging in the week", () => {
     await expect(page).toHaveURL(new RegExp(`[?&]e=${id}`));
     await page.goto(`/w/${today}`);
     await scrollToHour(page, 9);
+    // Measured again on the new page: its layout need not put 13:30 where the old one did.
+    const at = await pointAt(page, today, "13:30");
 
     // Dragged away and back to where it started: nothing is sent, and the release's click opens nothing.
     const requests: string[] = [];
     page.on("request", (r) => {
       if (r.url().includes("/api/trpc/") && r.method() === "POST") requests.push(r.url());
     });
-    await page.mouse.move(from.x, from.y);
+    await page.mouse.move(at.x, at.y);
     await page.mouse.down();
-    await page.mouse.move(from.x, from.y + 120, { steps: 6 });
-    await page.mouse.move(from.x, from.y, { steps: 6 });
+    await page.mouse.move(at.x, at.y + 120, { steps: 6 });
+    await page.mouse.move(at.x, at.y, { steps: 6 });
     await page.mouse.up();
     await expect(grid(page)).not.toHaveAttribute("data-dragging", /.*/);
     await expect(page).not.toHaveURL(/[?&]e=/);
     expect(requests.filter((u) => /write\.(move|resize)/.test(u))).toEqual([]);
 
-    await page.mouse.move(from.x, from.y);
+    await page.mouse.move(at.x, at.y);
     await page.mouse.down();
-    await page.mouse.move(from.x, from.y + 100, { steps: 8 });
+    await page.mouse.move(at.x, at.y + 100, { steps: 8 });
     const ghost = currentPane(page).locator('[data-drag-ghost="block"]');
     await expect(ghost).toBeVisible();
     await expect(ghost).toContainText("Focus time");

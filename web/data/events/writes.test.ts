@@ -368,16 +368,20 @@ describe("undo", () => {
     await until(settled, "the first refetch");
     const page = await api.audit.list.query({ principalId: alex as never, limit: 5 });
     const last = page.items[0]!;
-    await svc.control("faults", { target: "write.move", delayMs: 700, times: 1 });
+    // The move is held at the service until released, so it surely still runs while the undo lands.
+    await svc.control("faults", { target: "write.move", hold: true, times: 1 });
     const review = titled(key, "Design review")!;
     const moving = run(moveEventOptions(qc, api), { ...target(review), start: timed(plus(review.start, HOUR)), end: timed(plus(review.end, HOUR)) });
     await until(() => byId(key, review.instanceId)?.start === plus(review.start, HOUR), "the move");
+    await until(async () => (await svc.control("faults")).holding === 1, "the move held at the service");
     await clearRequests();
     const undone = await run(undoOptions(qc, api), { principalId: alex as never, auditEventId: last.id, clientRequestId: uuidv7() as never });
     expect(undone.kind).toBe("applied");
+    // The undo's own refetch would be asked for as it settles; it must wait for the running move.
     await new Promise((r) => setTimeout(r, 100));
     expect(await weekCalls()).toBe(0);
     expect(titled(key, "Deep work")).toBeDefined();
+    await svc.control("faults/release", {});
     await moving;
     await until(settled, "the refetch");
     expect(await weekCalls()).toBe(1);
