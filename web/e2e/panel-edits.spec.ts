@@ -83,6 +83,34 @@ for (const choice of ["Keep mine", "Take theirs"] as const) {
   });
 }
 
+// However edit mode is entered, the keys typed right after go into the title, not to the
+// calendar's shortcuts behind the panel. A press with no pointer (a plain click event, as
+// assistive technology sends) is the sharp case: focus given after the form's commit waits a
+// frame for it.
+const editPresses: [string, (page: Page) => Promise<void>][] = [
+  ["a mouse click on Edit", (page) => details(page).getByRole("button", { name: "Edit event" }).click()],
+  ["Enter on Edit", async (page) => {
+    await details(page).getByRole("button", { name: "Edit event" }).focus();
+    await page.keyboard.press("Enter");
+  }],
+  ["a click on Edit with no pointer", (page) => details(page).getByRole("button", { name: "Edit event" }).dispatchEvent("click")],
+  ["the E key on the event", async (page) => {
+    await pill(page, "Quarterly planning").getByRole("button").first().focus();
+    await page.keyboard.press("e");
+  }],
+];
+for (const [how, press] of editPresses) {
+  test(`keys typed right after ${how} land in the title`, async ({ page }) => {
+    await open(page, "light");
+    await openEvent(page, "Quarterly planning");
+    await press(page);
+    await page.keyboard.type(", moved");
+    const title = page.getByRole("form", { name: "Edit event" }).getByRole("textbox", { name: "Title" });
+    await expect(title).toHaveValue("Quarterly planning, moved");
+    await expect(title).toBeFocused();
+  });
+}
+
 test("Delete in the panel's menu removes the event at the stand-in and closes the panel", async ({ page }) => {
   await open(page, "light");
   const principalId = await alexId();

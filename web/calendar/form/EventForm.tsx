@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import type { CalendarItem, EventDraft, EventPatch, EventView } from "@pellory/contract";
 import { writableCalendars } from "../calendars";
 import { providerNames } from "../../design/messages";
@@ -75,6 +75,12 @@ export function EventForm({ mode, initial, calendars, hues, principalName, local
   const set = (patch: Partial<EventFormData>) => setForm((f) => ({ ...f, ...patch }));
   // The same function on every render, so the guests field (and its chips) are drawn only when the guests change.
   const setAttendees = useCallback((attendees: string[]) => setForm((f) => ({ ...f, attendees })), []);
+  // The title takes focus in the form's own commit: focus given in an effect after it (later
+  // still when the press came from assistive technology) let the first keys of edit mode reach
+  // the calendar's shortcuts behind the panel.
+  useLayoutEffect(() => {
+    formRef.current?.querySelector<HTMLInputElement>('[data-field="title"] input')?.focus({ preventScroll: true });
+  }, []);
 
   const submit = async () => {
     if (pending) return;
@@ -126,7 +132,6 @@ export function EventForm({ mode, initial, calendars, hues, principalName, local
         <div data-field="title">
           <TextField
             label="Title"
-            autoFocus
             isRequired
             placeholder="Add a title"
             value={form.title}

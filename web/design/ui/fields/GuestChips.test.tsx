@@ -132,6 +132,27 @@ describe("guest chips", () => {
     expect(focusedGuest()).toBe(four[2]);
   });
 
+  test("over many guests, keys cross the chips' blocks and a removal at a block's edge keeps focus", () => {
+    const many = Array.from({ length: 60 }, (_, i) => `guest${i}@example.com`);
+    mount(many);
+    expect(rows().map((r) => r.dataset.key)).toEqual(many);
+    act(() => row(many[0]!).focus());
+    press("End");
+    expect(focusedGuest()).toBe(many[59]);
+    press("Home");
+    for (let i = 0; i < 23; i++) press("ArrowDown");
+    expect(focusedGuest()).toBe(many[23]);
+    press("Delete");
+    press("ArrowDown");
+    press("Delete");
+    const left = many.filter((_, i) => i !== 23 && i !== 25);
+    expect(current).toEqual(left);
+    expect(rows().map((r) => r.dataset.key)).toEqual(left);
+    expect(focusedGuest()).toBe(many[26]);
+    press("ArrowUp");
+    expect(focusedGuest()).toBe(many[24]);
+  });
+
   test("a grid of rows named by guest, each with a remove button and the keys described", () => {
     mount(four);
     expect(grid()).not.toBeNull();

@@ -44,6 +44,38 @@ const Chip = memo(function Chip({ id, tabStop, describedBy }: { id: string; tabS
   );
 });
 
+// Chips go in blocks: a block far from the view is neither styled, laid out nor painted
+// (content-visibility) until it is scrolled near, and keeps its place by a remembered height,
+// first taken as one line per chip (an address usually fills the panel's width). Its rows stay
+// in the page, focusable and in the accessibility tree. Blocks keep their chips when guests
+// come and go, so a removal never moves a chip (and the focus on it) to another element.
+const BLOCK = 24;
+const CHIP_HEIGHT = 24;
+const GAP = 4;
+// Padding a block by the focus ring's reach, with the same negative margin, keeps the ring
+// inside the block's paint clip.
+const blockClasses = "-m-1 flex flex-wrap gap-1 p-1 [content-visibility:auto]";
+
+interface Blocks {
+  guests: readonly string[];
+  blocks: { id: number; guests: string[] }[];
+  next: number;
+}
+
+function regroup(prev: Blocks | null, guests: readonly string[]): Blocks {
+  const wanted = new Set(guests);
+  const blocks = (prev?.blocks ?? []).map((b) => ({ id: b.id, guests: b.guests.filter((g) => wanted.has(g)) })).filter((b) => b.guests.length > 0);
+  let next = prev?.next ?? 0;
+  let at = 0;
+  for (const b of blocks) for (const g of b.guests) if (guests[at++] !== g) return regroup(null, guests);
+  for (; at < guests.length; at++) {
+    let last = blocks[blocks.length - 1];
+    if (!last || last.guests.length >= BLOCK) blocks.push((last = { id: next++, guests: [] }));
+    last.guests.push(guests[at]!);
+  }
+  return { guests, blocks, next };
+}
+
 /**
  * The guests as chips in one grid with a single tab stop: arrow keys move between chips
  * (wrapping at the ends), Home and End go to the first and last, Delete or Backspace removes
@@ -55,11 +87,18 @@ export const GuestChips = memo(function GuestChips({ guests, onRemove, onEmptied
   const { direction } = useLocale();
   const [stop, setStop] = useState<string | null>(null);
   const tabStop = stop != null && guests.includes(stop) ? stop : guests[0];
+  const [grouped, setGrouped] = useState(() => regroup(null, guests));
+  let blocks = grouped;
+  if (grouped.guests !== guests) {
+    blocks = regroup(grouped, guests);
+    setGrouped(blocks);
+  }
 
-  const rowAt = (index: number) => list.current?.children[index] as HTMLElement | undefined;
+  const rowAt = (index: number) =>
+    list.current?.querySelector<HTMLElement>(`[role="row"][data-key="${CSS.escape(guests[index] ?? "")}"]`) ?? undefined;
   const indexOf = (target: EventTarget) => {
     const row = (target as Element).closest?.<HTMLElement>('[role="row"]');
-    return row && row.parentElement === list.current ? guests.indexOf(row.dataset.key ?? "") : -1;
+    return row && row.parentElement?.parentElement === list.current ? guests.indexOf(row.dataset.key ?? "") : -1;
   };
 
   const remove = (index: number) => {
@@ -126,13 +165,22 @@ export const GuestChips = memo(function GuestChips({ guests, onRemove, onEmptied
         ref={list}
         role="grid"
         aria-label="Guests"
-        className="flex flex-wrap gap-1"
+        className="flex flex-col gap-1"
         onKeyDown={onKeyDown}
         onClick={onClick}
         onFocus={onFocus}
       >
-        {guests.map((id) => (
-          <Chip key={id} id={id} tabStop={id === tabStop} describedBy={describedBy} />
+        {blocks.blocks.map((block) => (
+          <div
+            key={block.id}
+            role="rowgroup"
+            className={blockClasses}
+            style={{ containIntrinsicBlockSize: `auto ${block.guests.length * (CHIP_HEIGHT + GAP) - GAP}px` }}
+          >
+            {block.guests.map((id) => (
+              <Chip key={id} id={id} tabStop={id === tabStop} describedBy={describedBy} />
+            ))}
+          </div>
         ))}
       </div>
       <span id={describedBy} hidden>
