@@ -1,10 +1,13 @@
 import { beforeEach, describe, expect, test } from "vitest";
 import { ScrollPager, type ScrollPagerClock } from "./scrollPager";
 
-// A hand-driven clock: timers run when the test moves time on.
+// A hand-driven clock: timers run when the test moves time on, and a frame follows each of them
+// unless the page is `busy` (a long task holds frames back until it ends).
 class TestClock implements ScrollPagerClock {
   t = 0;
+  busy = false;
   private timers = new Map<number, { at: number; run: () => void }>();
+  private frames: (() => void)[] = [];
   private next = 1;
   now = () => this.t;
   setTimeout = (run: () => void, ms: number) => {
@@ -15,7 +18,15 @@ class TestClock implements ScrollPagerClock {
   clearTimeout = (handle: unknown) => {
     this.timers.delete(handle as number);
   };
+  frame = (run: () => void) => {
+    this.frames.push(run);
+  };
+  private paint() {
+    if (this.busy) return;
+    for (const run of this.frames.splice(0)) run();
+  }
   advance(ms: number) {
+    this.paint();
     const end = this.t + ms;
     for (;;) {
       const due = [...this.timers.entries()].filter(([, v]) => v.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
@@ -23,6 +34,7 @@ class TestClock implements ScrollPagerClock {
       this.timers.delete(due[0]);
       this.t = due[1].at;
       due[1].run();
+      this.paint();
     }
     this.t = end;
   }
@@ -96,6 +108,27 @@ describe("paging by horizontal scroll", () => {
     clock.advance(150);
     expect(pages).toEqual([1, 1]);
     expect(states).toEqual([true, false, true]);
+  });
+
+  test("the rest of a gesture held up behind a busy page, past the quiet spell's timer, stays in the same gesture", () => {
+    notches(12, 100, 30);
+    clock.advance(150);
+    expect(pages).toEqual([1]);
+    pager.centred(W);
+    // The paged week renders for longer than the gap: the gap's timer runs, but no frame comes.
+    clock.busy = true;
+    clock.advance(600);
+    // The frame after the long task brings the scrolling gathered meanwhile.
+    pager.input();
+    pager.scrolled(W + 300, W);
+    clock.busy = false;
+    notches(12, 100, 30);
+    clock.advance(150);
+    expect(pages).toEqual([1]);
+    expect(recentres).toBe(1);
+    expect(states).toEqual([true]);
+    clock.advance(1000);
+    expect(states).toEqual([true, false]);
   });
 
   test("input still going on keeps the position from counting, whatever the pauses between scroll events", () => {

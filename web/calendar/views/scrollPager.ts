@@ -5,6 +5,8 @@ export interface ScrollPagerClock {
   now: () => number;
   setTimeout: (run: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
+  /** Runs `run` once the next frame has been prepared (after the scroll events it delivers). */
+  frame: (run: () => void) => void;
 }
 
 export interface ScrollPagerOptions {
@@ -21,6 +23,7 @@ const browserClock: ScrollPagerClock = {
   now: () => performance.now(),
   setTimeout: (run, ms) => setTimeout(run, ms),
   clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+  frame: (run) => requestAnimationFrame(() => run()),
 };
 
 export class ScrollPager {
@@ -30,6 +33,9 @@ export class ScrollPager {
   private readonly onActive: (active: boolean) => void;
   private settleTimer: unknown = null;
   private endTimer: unknown = null;
+  // Bumped whenever the gesture's end is re-armed or cancelled, so that a frame check already
+  // asked for knows it has been overtaken.
+  private endCheck = 0;
   private active = false;
   private pagedThisGesture = false;
   private left = 0;
@@ -99,6 +105,7 @@ export class ScrollPager {
   }
 
   private clear(which: "settle" | "end"): void {
+    if (which === "end") this.endCheck += 1;
     const timer = which === "settle" ? this.settleTimer : this.endTimer;
     if (timer !== null) this.clock.clearTimeout(timer);
     if (which === "settle") this.settleTimer = null;
@@ -117,11 +124,21 @@ export class ScrollPager {
 
   private armEnd(): void {
     this.clear("end");
-    this.endTimer = this.clock.setTimeout(() => this.end(), this.gestureGapMs);
+    this.endTimer = this.clock.setTimeout(() => this.quietFor(), this.gestureGapMs);
+  }
+
+  // The quiet spell's timer can run while the rest of the gesture is still queued behind a busy
+  // page (a freshly paged week rendering): the scroll events the compositor has gathered meanwhile
+  // arrive with the next frame. Only a frame with no new movement ends the gesture.
+  private quietFor(): void {
+    this.endTimer = null;
+    const check = ++this.endCheck;
+    this.clock.frame(() => {
+      if (check === this.endCheck && this.endTimer === null) this.end();
+    });
   }
 
   private end(): void {
-    this.endTimer = null;
     if (this.settleTimer !== null) {
       this.armEnd();
       return;
