@@ -118,7 +118,26 @@ test("a push in the real worker shows its notification, and its click brings the
   await registerPushWorker(page);
   await expect.poll(() => registrations.find((r) => r.scopeURL.startsWith(web))?.registrationId ?? null, { message: "the worker's registration" }).not.toBeNull();
   const registrationId = registrations.find((r) => r.scopeURL.startsWith(web))!.registrationId;
-  const deliver = (data: string) => cdp.send("ServiceWorker.deliverPushMessage", { origin: web, registrationId, data });
+  await expect.poll(() => context.serviceWorkers().some((w) => w.url().endsWith("/sw-push.js")), { message: "the push worker running" }).toBe(true);
+  const worker = context.serviceWorkers().find((w) => w.url().endsWith("/sw-push.js"))!;
+  // Reading the list while the browser is still putting a notification up can drop that one from it
+  // (the list is reconciled with what is on screen), so each push is read only once its worker has
+  // shown the notification: the worker counts the shows that have finished.
+  await worker.evaluate(() => {
+    const scope = self as unknown as { registration: ServiceWorkerRegistration; pelloryShown: number };
+    const show = scope.registration.showNotification.bind(scope.registration);
+    scope.pelloryShown = 0;
+    scope.registration.showNotification = (title, options) => show(title, options).then(() => {
+      scope.pelloryShown += 1;
+    });
+  });
+  let pushes = 0;
+  const deliver = async (data: string) => {
+    pushes += 1;
+    await cdp.send("ServiceWorker.deliverPushMessage", { origin: web, registrationId, data });
+    const finished = () => worker.evaluate(() => (self as unknown as { pelloryShown: number }).pelloryShown);
+    await expect.poll(finished, { message: `push ${pushes} shown by the worker` }).toBe(pushes);
+  };
   const shown = () => page.evaluate(async () => (await (await navigator.serviceWorker.ready).getNotifications()).map((n) => ({ title: n.title, body: n.body, tag: n.tag, link: (n.data as { link: string }).link })));
 
   await deliver(JSON.stringify({ v: 1, id: "n1", category: "proposal", title: "Jordan proposes a change", body: "Move Standup", link: "/settings/connections", tag: "p1" }));
@@ -130,7 +149,6 @@ test("a push in the real worker shows its notification, and its click brings the
 
   await deliver(JSON.stringify({ title: "Sync problem", link: "/settings/connections?x=1", tag: "s1" }));
   await expect.poll(async () => (await shown()).length, { message: "three notifications" }).toBe(3);
-  const worker = context.serviceWorkers().find((w) => w.url().endsWith("/sw-push.js")) ?? (await context.waitForEvent("serviceworker"));
   // Chromium offers no way to click a notification from a test: the worker gets the click event it would send.
   await worker.evaluate(async () => {
     const scope = self as unknown as { registration: ServiceWorkerRegistration; dispatchEvent(e: Event): boolean };

@@ -12,10 +12,20 @@ export interface AxeViolation { id: string; impact: string | null; nodes: AxeNod
  * Waits until every finite animation and transition on the page has ended: a text fading in is
  * measured by axe at the colour it passes through, not the one it ends on.
  */
-export async function animationsSettled(page: Page): Promise<void> {
-  await page.evaluate(() => Promise.all(document.getAnimations()
-    .filter((a) => a.playState === "running" && Number.isFinite(a.effect?.getComputedTiming().endTime ?? Infinity))
-    .map((a) => a.finished.catch(() => undefined))));
+export async function animationsSettled(page: Page, deadlineMs = 30_000): Promise<void> {
+  const unfinished = await page.evaluate((deadline) => {
+    const waited = document.getAnimations()
+      .filter((a) => a.playState === "running" && Number.isFinite(a.effect?.getComputedTiming().endTime ?? Infinity));
+    const name = (a: Animation) => {
+      const target = (a.effect as KeyframeEffect | null)?.target;
+      const what = a instanceof CSSAnimation ? a.animationName : a instanceof CSSTransition ? a.transitionProperty : a.id || "script";
+      return `${what} on ${target ? target.tagName.toLowerCase() + (target.id ? `#${target.id}` : "") + (target.className ? `.${String(target.className).split(" ").join(".")}` : "") : "no element"}`;
+    };
+    const all = Promise.all(waited.map((a) => a.finished.catch(() => undefined))).then(() => []);
+    const late = new Promise<string[]>((resolve) => setTimeout(() => resolve(waited.filter((a) => a.playState === "running").map(name)), deadline));
+    return Promise.race([all, late]);
+  }, deadlineMs);
+  if (unfinished.length > 0) throw new Error(`animations still running after ${deadlineMs} ms: ${unfinished.join(", ")}`);
 }
 
 /**
@@ -28,7 +38,7 @@ export async function seriousViolations(page: Page, scope: { include?: string; e
   if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ content: axeSource });
   for (let attempt = 1; ; attempt++) {
     await animationsSettled(page);
-    const run = await page.evaluate(async ({ include, exclude }) => {
+    const run = await page.evaluate(async ({ include, exclude, deadline }) => {
       const axe = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
       const context = include || exclude ? { ...(include ? { include: [[include]] } : {}), ...(exclude ? { exclude: [[exclude]] } : {}) } : document;
       const running = () => new Set(document.getAnimations().filter((a) => a.playState === "running"));
@@ -36,10 +46,13 @@ export async function seriousViolations(page: Page, scope: { include?: string; e
       const observer = new MutationObserver(() => { changed = true; });
       observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
       const before = running();
-      const { violations } = await axe.run(context, { resultTypes: ["violations"] });
+      const late = new Promise<null>((resolve) => setTimeout(() => resolve(null), deadline));
+      const answer = await Promise.race([axe.run(context, { resultTypes: ["violations"] }), late]);
       observer.disconnect();
-      return { violations, changed: changed || [...running()].some((a) => !before.has(a)) };
-    }, { include: scope.include ?? null, exclude: scope.exclude ?? null });
+      if (answer === null) return null;
+      return { violations: answer.violations, changed: changed || [...running()].some((a) => !before.has(a)) };
+    }, { include: scope.include ?? null, exclude: scope.exclude ?? null, deadline: 60_000 });
+    if (run === null) throw new Error("axe did not finish its run within 60 s");
     if (!run.changed) return run.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
     if (attempt === 5) throw new Error("the page kept changing through five axe runs");
   }
