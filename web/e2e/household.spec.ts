@@ -106,10 +106,17 @@ test("creating in another owner's lane stores the event on that owner's calendar
   // The header row holds the corner cell first, then one header per column.
   const index = (await header.evaluate((el) => [...el.parentElement!.children].indexOf(el))) - 1;
   const column = grid(page).locator(`.pane-body > [data-column="${index}"]`);
+  // The evening in the middle of the view: Sam's work calendar has nothing then on the seed's today,
+  // and the page's toasts (the offline notice slides in whenever its worker is ready) sit at the
+  // bottom right, over the low part of the last lanes.
+  const scroller = page.getByTestId("time-grid");
+  await scroller.evaluate((el) => {
+    el.scrollTop = el.scrollHeight;
+  });
+  await expect.poll(() => scroller.evaluate((el) => el.scrollTop + el.clientHeight >= el.scrollHeight - 1), { message: "the grid scrolled to the evening" }).toBe(true);
   const box = (await column.boundingBox())!;
-  const view = page.viewportSize()!;
-  // Low in the visible part of the column: Sam's work calendar has nothing on the evening of the seed's today.
-  await page.mouse.click(box.x + box.width / 2, Math.min(box.y + box.height, view.height) - 40);
+  const view = (await scroller.boundingBox())!;
+  await page.mouse.click(box.x + box.width / 2, view.y + view.height * 0.6);
   await expect(page).toHaveURL(new RegExp(`/d/${today}\\?p=${seed.users.sam.id}`));
   const panel = page.getByRole("complementary", { name: "New event" });
   await panel.getByRole("textbox", { name: "Title" }).fill("Household test");

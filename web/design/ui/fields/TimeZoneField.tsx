@@ -1,6 +1,6 @@
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ChevronDown } from "lucide-react";
-import { Button as AriaButton, ComboBox, Input, ListBox, ListBoxItem, type ComboBoxProps } from "react-aria-components";
+import { Button as AriaButton, ComboBox, ComboBoxStateContext, Input, ListBox, ListBoxItem, type ComboBoxProps } from "react-aria-components";
 import { classNames, inputClasses, transitionLook } from "../classes";
 import { FieldFooter, FieldLabel } from "../Field";
 import { Popover } from "../Popover";
@@ -27,7 +27,7 @@ export function TimeZoneField({ value, onChange, zones, label = "Time zone", des
   return (
     <ComboBox
       {...props}
-      menuTrigger="focus"
+      menuTrigger="input"
       allowsEmptyCollection
       items={items}
       selectedKey={value}
@@ -48,7 +48,7 @@ export function TimeZoneField({ value, onChange, zones, label = "Time zone", des
     >
       {label ? <FieldLabel>{label}</FieldLabel> : null}
       <div className="relative flex items-center">
-        <Input className={classNames(inputClasses(), "pr-8")} />
+        <ZoneInput />
         <AriaButton
           aria-label="Show time zones"
           className={classNames(
@@ -74,5 +74,32 @@ export function TimeZoneField({ value, onChange, zones, label = "Time zone", des
         </ListBox>
       </Popover>
     </ComboBox>
+  );
+}
+
+/**
+ * The field's input, which opens the whole list when it takes focus, one frame later: focusing a
+ * field out of view scrolls it into view, the list closes on any scroll of the page, and that
+ * scroll's event only comes with the next frame, so a list opened at once was shut again.
+ */
+function ZoneInput() {
+  const state = useContext(ComboBoxStateContext);
+  const latest = useRef(state);
+  latest.current = state;
+  const frame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(frame.current), []);
+  return (
+    <Input
+      className={classNames(inputClasses(), "pr-8")}
+      onFocus={() => {
+        // Focus coming back from the list (a chosen option) is no new visit to the field.
+        if (latest.current?.isFocused) return;
+        cancelAnimationFrame(frame.current);
+        frame.current = requestAnimationFrame(() => {
+          const now = latest.current;
+          if (now && now.isFocused && !now.isOpen) now.open(null, "manual");
+        });
+      }}
+    />
   );
 }

@@ -104,4 +104,19 @@ describe("time-zone field", () => {
     await until(() => expect(document.querySelector('[role="listbox"]')).toBeNull());
     expect(input.value).toBe("America/New York");
   });
+
+  test("focused out of view, its list stays open through the scroll that brings it into view", async () => {
+    act(() => root.render(<Zone onChange={() => {}} />));
+    const input = host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
+    act(() => input.focus());
+    // The browser's scroll to the focused field is told with the next frame.
+    act(() => {
+      document.dispatchEvent(new Event("scroll"));
+    });
+    const listed = () => document.querySelectorAll('[role="listbox"] [role="option"]').length;
+    await until(() => expect(listed()).toBe(zones.length));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(listed()).toBe(zones.length);
+    expect(input.getAttribute("aria-expanded")).toBe("true");
+  });
 });
