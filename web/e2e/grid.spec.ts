@@ -437,13 +437,18 @@ test.describe("horizontal scrolling", () => {
   test("a scroll that ends short of half a pane pages nothing", async ({ page }) => {
     await openAs(page, `/w/${today}`);
     const grid = page.getByTestId("time-grid");
-    // Without snapping the scroller stays where it was left: a third of a pane to the right.
+    // Without snapping the scroller stays where it was left: a third of a pane to the right. The
+    // gesture's states are recorded as they come: on a loaded machine the whole gesture can be over
+    // before a check of the attribute comes round.
     await grid.evaluate((el) => {
+      const states: string[] = [];
+      (window as unknown as { gestureStates: string[] }).gestureStates = states;
+      new MutationObserver(() => states.push(el.getAttribute("data-gesture") ?? "")).observe(el, { attributeFilter: ["data-gesture"] });
       el.style.scrollSnapType = "none";
       el.scrollLeft = el.clientWidth * 1.3;
     });
-    await expect(grid).toHaveAttribute("data-gesture", "active");
-    await settled(page);
+    const states = () => page.evaluate(() => (window as unknown as { gestureStates: string[] }).gestureStates.join(" "));
+    await expect.poll(states, { message: "the scroll began a gesture that has ended" }).toMatch(/active.* idle$/);
     await expect(page).toHaveURL(/\/w\/2026-03-04/);
     await expect(currentPane(page)).toHaveAttribute("data-range-start", "2026-03-01");
   });

@@ -3,6 +3,9 @@ import { seriousFindings } from "./support/axe";
 import { call, lastMail, newPage, pollUntilShown, signedIn } from "./support/people";
 import { control, today } from "./support/standIn";
 
+// The page's own alert: the toasts (the offline notice slides in whenever the worker is ready) sit outside the main region.
+const pageAlert = (page: Page) => page.getByRole("main").getByRole("alert");
+
 // An owner invites a brand-new account; the invitee answers from the e-mailed link, and both
 // sides follow the delegation through suspension, resumption and its end.
 const ALEX = "alex@pellory.test";
@@ -125,7 +128,7 @@ test("another account signed in is told the invitation was for a different addre
   await expect(page.getByText("Signed in as sam@pellory.test")).toBeVisible();
   await noFindings(page, "invitation signed in");
   await page.getByRole("button", { name: "Accept invitation" }).click();
-  await expect(page.getByRole("alert")).toHaveText("This invitation was sent to a different e-mail address. Sign in with that address.");
+  await expect(pageAlert(page)).toHaveText("This invitation was sent to a different e-mail address. Sign in with that address.");
   expect((await ownDelegation()).delegation).toMatchObject({ status: "invited", delegateUserId: null });
   await page.context().close();
 });

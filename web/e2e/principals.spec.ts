@@ -15,6 +15,9 @@ test.beforeEach(async () => {
   seed = await control("seed");
 });
 
+// The confirmation dialogs, and not the offline notice among the toasts (an alert dialog too).
+const confirmDialog = '[role="alertdialog"]:not([aria-label="Notifications"] [role="alertdialog"])';
+
 async function noFindings(page: Page, what: string, include?: string) {
   expect(await seriousFindings(page, include), what).toEqual([]);
   if (shots) await page.screenshot({ path: `${shots}/${what.replace(/[^a-z0-9]+/gi, "-")}.png` });
@@ -124,7 +127,7 @@ test("stopping helping while viewing the owner switches to one's own calendars b
   await page.getByRole("menuitem", { name: "Stop helping…" }).click();
   const dialog = page.getByRole("alertdialog", { name: "Stop helping Sam Rivera?" });
   await expect(dialog).toBeVisible();
-  await noFindings(page, "stop helping dialog", '[role="alertdialog"]');
+  await noFindings(page, "stop helping dialog", confirmDialog);
   const leave = page.waitForRequest((r) => r.url().includes("delegations.leave")).then(() => page.url());
   await dialog.getByRole("button", { name: "Stop helping" }).click();
   expect(await leave).not.toContain("p=");
@@ -141,9 +144,9 @@ test("the owner's card: statuses, the revoke dialog and a cancelled invitation",
   await expect(rows.filter({ hasText: "priya@example.com" })).toContainText("Invited");
   await card.getByRole("button", { name: /^More for (Household|priya)/ }).click();
   await page.getByRole("menuitem", { name: "Cancel invitation…" }).click();
-  const dialog = page.getByRole("alertdialog");
+  const dialog = page.getByRole("alertdialog", { name: /^Cancel the invitation to .+\?$/ });
   await expect(dialog.getByRole("heading")).toHaveText(/^Cancel the invitation to .+\?$/);
-  await noFindings(page, "cancel invitation dialog", '[role="alertdialog"]');
+  await noFindings(page, "cancel invitation dialog", confirmDialog);
   await dialog.getByRole("button", { name: "Cancel invitation" }).click();
   await expect(page.getByText("Cancelled the invitation to priya@example.com")).toBeVisible();
   await expect(rows.filter({ hasText: "priya@example.com" })).toHaveCount(0);

@@ -4,6 +4,9 @@ import { seriousViolations as axeViolations } from "./support/axe";
 // The stand-in at the build's API origin.
 import { apiOrigin, service } from "./support/standIn";
 
+// The page's own alert: the toasts (the offline notice slides in whenever the worker is ready) sit outside the main region.
+const pageAlert = (page: Page) => page.getByRole("main").getByRole("alert");
+
 async function seriousViolations(page: Page) {
   return (await axeViolations(page)).map((v) => `${v.id} (${v.nodes.length})`);
 }
@@ -71,7 +74,7 @@ test("an e-mailed link signs in and returns to the remembered address", async ({
   // Signed out again, the same link is refused and the page says why.
   await page.context().clearCookies();
   await page.goto(mail.mail.at(-1)!.url);
-  await expect(page.getByRole("alert")).toHaveText("That sign-in link is not valid any more. Ask for a new one.");
+  await expect(pageAlert(page)).toHaveText("That sign-in link is not valid any more. Ask for a new one.");
   expect(new URL(page.url()).searchParams.get("error")).toBe("invalid");
 });
 
@@ -79,7 +82,7 @@ test("cancelling at the provider shows the cancelled text", async ({ page }) => 
   await page.goto("/signin");
   await page.getByRole("button", { name: "Continue with Apple" }).click();
   await page.getByRole("button", { name: "Cancel" }).click();
-  await expect(page.getByRole("alert")).toHaveText("Sign-in was cancelled.");
+  await expect(pageAlert(page)).toHaveText("Sign-in was cancelled.");
 });
 
 test("the code step signs in a review account and the session follows", async ({ page }) => {
@@ -92,7 +95,7 @@ test("the code step signs in a review account and the session follows", async ({
   await expect(form.getByRole("button", { name: "Sign in" })).toBeDisabled();
   await page.getByRole("textbox", { name: "Sign-in code" }).fill("1");
   await form.getByRole("button", { name: "Sign in" }).click();
-  await expect(page.getByRole("alert")).toHaveText("That code is not right. Check it and try again.");
+  await expect(pageAlert(page)).toHaveText("That code is not right. Check it and try again.");
   await page.getByRole("textbox", { name: "Sign-in code" }).fill("424242");
   await form.getByRole("button", { name: "Sign in" }).click();
   await expect(page.getByTestId("app-header")).toBeVisible();
@@ -106,16 +109,16 @@ test("leaving the code step clears the code and the error", async ({ page }) => 
   await page.getByRole("button", { name: "E-mail me a sign-in link" }).click();
   await page.getByRole("textbox", { name: "Sign-in code" }).fill("1");
   await page.getByRole("button", { name: "Sign in", exact: true }).click();
-  await expect(page.getByRole("alert")).toBeVisible();
+  await expect(pageAlert(page)).toBeVisible();
   await page.getByRole("button", { name: "Use a different e-mail" }).click();
-  await expect(page.getByRole("alert")).toHaveCount(0);
+  await expect(pageAlert(page)).toHaveCount(0);
   await expect(page.getByLabel("E-mail")).toHaveValue("review@pellory.test");
 });
 
 test("a passkey failure shows the service's message", async ({ page }) => {
   await page.goto("/signin");
   await page.getByRole("button", { name: "Sign in with a passkey" }).click();
-  await expect(page.getByRole("alert")).toContainText("Passkeys are not set up");
+  await expect(pageAlert(page)).toContainText("Passkeys are not set up");
 });
 
 test.describe("texts from the address", () => {
@@ -128,13 +131,13 @@ test.describe("texts from the address", () => {
   for (const [name, address, text] of cases) {
     test(name, async ({ page }) => {
       await page.goto(address);
-      await expect(page.getByRole("alert")).toHaveText(text);
+      await expect(pageAlert(page)).toHaveText(text);
     });
   }
 
   test("a deletion without a date", async ({ page }) => {
     await page.goto("/signin?deleted=1");
-    await expect(page.getByRole("status").first()).toHaveText(
+    await expect(page.getByRole("main").getByRole("status").first()).toHaveText(
       "Your account will be deleted in 7 days. You’ve been signed out everywhere, and we’ve e-mailed you the details. Changed your mind? Signing in again before then cancels the deletion.",
     );
   });
@@ -144,7 +147,7 @@ test.describe("texts from the address", () => {
     const expected = await page.evaluate(() =>
       new Intl.DateTimeFormat(navigator.language, { weekday: "long", month: "long", day: "numeric", hour: "numeric", minute: "2-digit" }).format(new Date("2026-03-09T14:30:00Z")),
     );
-    await expect(page.getByRole("status").first()).toContainText(`Your account will be deleted on ${expected}. You’ve been signed out everywhere`);
+    await expect(page.getByRole("main").getByRole("status").first()).toContainText(`Your account will be deleted on ${expected}. You’ve been signed out everywhere`);
   });
 
   test("until without deleted shows no notice", async ({ page }) => {
