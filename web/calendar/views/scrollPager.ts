@@ -134,7 +134,7 @@ export class ScrollPager {
     this.endTimer = null;
     const check = ++this.endCheck;
     this.clock.frame(() => {
-      if (check === this.endCheck && this.endTimer === null) this.end();
+      if (check === this.endCheck) this.end();
     });
   }
 
