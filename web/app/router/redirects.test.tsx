@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, useLayoutEffect, useRef, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { QueryClient } from "@tanstack/react-query";
 import {
   createMemoryHistory,
@@ -11,27 +10,16 @@ import {
   RouterProvider,
   useRouter,
 } from "@tanstack/react-router";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { AppServicesProvider } from "../../data/services/context";
 import type { AppServices } from "../../data/services/createServices";
 import { SignedOutRedirect } from "./SignedOutRedirect";
 import { RedirectTo } from "./screens";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { rootEachTest } from "../../design/testing/rootEachTest";
 
 const LINK = "/signin?from=launch#top";
 
-let host: HTMLElement;
-let root: Root;
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const dom = rootEachTest();
 
 /** A link that reaches the history after the page rendered but before its effects ran, as a
  * deep link drained at start-up can. */
@@ -62,7 +50,7 @@ async function render(page: ReactNode, linkArrives: boolean) {
   await router.load();
   const services = { queryClient: new QueryClient(), persister: null } as unknown as AppServices;
   await act(async () => {
-    root.render(
+    dom.root.render(
       <AppServicesProvider services={services}>
         <RouterProvider router={router} />
       </AppServicesProvider>,

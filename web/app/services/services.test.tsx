@@ -1,27 +1,17 @@
 // @vitest-environment happy-dom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { createAppConfig } from "../../host/config";
 import { emitCommand, useCommand, type AppCommand } from "../../data/services/commandBus";
 import { AppServicesProvider, ShellSlotsProvider, useAppServices, useConfig, useShellSlots } from "../../data/services/context";
 import { createServices } from "../../data/services/createServices";
+import { rootEachTest } from "../../design/testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLElement;
-let root: Root;
-let uncaught: unknown[];
+let uncaught: unknown[] = [];
 beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
   uncaught = [];
-  root = createRoot(host, { onUncaughtError: (error) => uncaught.push(error) });
 });
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const dom = rootEachTest({ onUncaughtError: (error) => uncaught.push(error) });
 
 function Listener({ name, log, onCommand }: { name: string; log: string[]; onCommand?: (c: AppCommand) => void }) {
   useCommand((command) => {
@@ -35,7 +25,7 @@ describe("command bus", () => {
   it("drops a command nobody listens to; a later subscriber does not get it", () => {
     const log: string[] = [];
     emitCommand({ type: "household" });
-    act(() => root.render(<Listener name="a" log={log} />));
+    act(() => dom.root.render(<Listener name="a" log={log} />));
     expect(log).toEqual([]);
     emitCommand({ type: "principal", index: 2 });
     expect(log).toEqual(["a:principal2"]);
@@ -43,11 +33,11 @@ describe("command bus", () => {
 
   it("delivers to every subscriber in subscription order and stops at unmount", () => {
     const log: string[] = [];
-    act(() => root.render(<><Listener name="a" log={log} /><Listener name="b" log={log} /></>));
+    act(() => dom.root.render(<><Listener name="a" log={log} /><Listener name="b" log={log} /></>));
     emitCommand({ type: "principal-menu" });
-    act(() => root.render(<Listener name="a" log={log} />));
+    act(() => dom.root.render(<Listener name="a" log={log} />));
     emitCommand({ type: "household" });
-    act(() => root.render(null));
+    act(() => dom.root.render(null));
     emitCommand({ type: "household" });
     expect(log).toEqual(["a:principal-menu", "b:principal-menu", "a:household"]);
   });
@@ -65,7 +55,7 @@ describe("command bus", () => {
         </>
       );
     }
-    act(() => root.render(<Pair />));
+    act(() => dom.root.render(<Pair />));
     emitCommand({ type: "principal", index: 0 });
     expect(log).toEqual(["a:principal0", "b:principal0"]);
     emitCommand({ type: "principal", index: 1 });
@@ -78,8 +68,8 @@ describe("command bus", () => {
       useCommand(() => seen.push(label));
       return null;
     }
-    act(() => root.render(<Labelled label="first" />));
-    act(() => root.render(<Labelled label="second" />));
+    act(() => dom.root.render(<Labelled label="first" />));
+    act(() => dom.root.render(<Labelled label="second" />));
     emitCommand({ type: "household" });
     expect(seen).toEqual(["second"]);
   });
@@ -93,7 +83,7 @@ describe("service context", () => {
     }
     let thrown: unknown = null;
     try {
-      act(() => root.render(<Orphan />));
+      act(() => dom.root.render(<Orphan />));
     } catch (error) {
       thrown = error;
     }
@@ -111,7 +101,7 @@ describe("service context", () => {
       return null;
     }
     act(() =>
-      root.render(
+      dom.root.render(
         <AppServicesProvider services={services}>
           <ShellSlotsProvider slots={{ inbox: "inbox slot" }}>
             <Probe />
@@ -129,7 +119,7 @@ describe("service context", () => {
       slots = useShellSlots();
       return null;
     }
-    act(() => root.render(<Probe />));
+    act(() => dom.root.render(<Probe />));
     expect(slots).toEqual({});
   });
 });

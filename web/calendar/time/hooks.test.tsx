@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, useEffect } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import {
   createMemoryHistory,
   createRootRoute,
@@ -15,23 +14,15 @@ import { useLastLocation } from "./lastLocation";
 import { useCalendarLocation, useNavigateCalendar, useSearchPatch, type NavigateCalendar, type SearchPatch } from "./navigation";
 import { useToday } from "./useToday";
 import { readUtcKept, writeUtcKept } from "./utcKept";
+import { rootEachTest } from "../../design/testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
+const dom = rootEachTest();
 
 function mount(node: React.ReactNode) {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root?.render(node));
+  act(() => dom.root.render(node));
 }
 
 afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
-  root = null;
   vi.useRealTimers();
   useLastLocation.setState({ location: null });
 });
@@ -53,9 +44,9 @@ describe("useToday", () => {
     expect(seen).toEqual(["2026-03-16"]);
     act(() => vi.advanceTimersByTime(60_000));
     expect(seen).toEqual(["2026-03-16", "2026-03-17"]);
-    act(() => root?.render(<Today zone="Pacific/Auckland" seen={seen} />));
+    act(() => dom.root.render(<Today zone="Pacific/Auckland" seen={seen} />));
     expect(seen.at(-1)).toBe("2026-03-17");
-    act(() => root?.render(<Today zone="Pacific/Honolulu" seen={seen} />));
+    act(() => dom.root.render(<Today zone="Pacific/Honolulu" seen={seen} />));
     expect(seen.at(-1)).toBe("2026-03-16");
   });
 });

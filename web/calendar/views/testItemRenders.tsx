@@ -2,12 +2,10 @@
 // so a profiler around it reports one render per drawn item; and a surface mounted afresh for
 // each test, with the counts taken after its first render.
 import { act, Profiler, type ProfilerOnRenderCallback, type ReactElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach } from "vitest";
+import { beforeEach } from "vitest";
+import { rootEachTest } from "../../design/testing/rootEachTest";
 import type { ItemPlacement } from "./context";
 import type { GridEvent } from "./gridEvent";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 /** `placement|id` of every item drawn since the counts were last cleared. */
 export const renders: string[] = [];
@@ -29,24 +27,15 @@ export const colorFor = () => ({ kind: "calendar" as const, hue: "blue" as const
  * start empty after the first render. `remount` draws it again from nothing.
  */
 export function mountEachTest(element: () => ReactElement): { host: () => HTMLElement; remount: () => void } {
-  let root: Root;
-  let host: HTMLElement;
+  const dom = rootEachTest();
   beforeEach(() => {
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-    act(() => root.render(element()));
+    act(() => dom.root.render(element()));
     renders.length = 0;
   });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
   return {
-    host: () => host,
+    host: () => dom.host,
     remount: () => {
-      act(() => root.unmount());
-      root = createRoot(host);
+      const root = dom.renew();
       act(() => root.render(element()));
     },
   };

@@ -1,27 +1,19 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { DensityProvider, useDensity } from "./DensityProvider";
 import { resolveTheme, ThemeProvider, useTheme } from "./ThemeProvider";
 import { EventPill } from "../ui/EventPill";
 import { Avatar } from "../ui/Avatar";
 import { CalendarDot } from "../ui/CalendarDot";
+import { rootEachTest } from "../testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+const dom = rootEachTest();
 beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
   delete document.documentElement.dataset.theme;
   delete document.documentElement.dataset.density;
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.restoreAllMocks();
 });
 
@@ -34,7 +26,7 @@ function Probe() {
     </button>
   );
 }
-const probe = () => host.querySelector('[data-testid="probe"]') as HTMLButtonElement;
+const probe = () => dom.host.querySelector('[data-testid="probe"]') as HTMLButtonElement;
 
 describe("ThemeProvider", () => {
   test.each([
@@ -47,7 +39,7 @@ describe("ThemeProvider", () => {
   });
 
   test("document scope sets data-theme and color-scheme on the root element", () => {
-    act(() => root.render(<ThemeProvider defaultTheme="dark"><Probe /></ThemeProvider>));
+    act(() => dom.root.render(<ThemeProvider defaultTheme="dark"><Probe /></ThemeProvider>));
     expect(document.documentElement.dataset.theme).toBe("dark");
     expect(document.documentElement.style.colorScheme).toBe("dark");
     expect(probe().textContent).toBe("dark/dark/comfortable");
@@ -55,7 +47,7 @@ describe("ThemeProvider", () => {
 
   test("controlled theme only reports changes", () => {
     const onThemeChange = vi.fn();
-    act(() => root.render(<ThemeProvider theme="light" onThemeChange={onThemeChange}><Probe /></ThemeProvider>));
+    act(() => dom.root.render(<ThemeProvider theme="light" onThemeChange={onThemeChange}><Probe /></ThemeProvider>));
     act(() => probe().click());
     expect(onThemeChange).toHaveBeenCalledWith("dark");
     expect(probe().textContent).toBe("light/light/comfortable");
@@ -64,7 +56,7 @@ describe("ThemeProvider", () => {
 
   test("uncontrolled theme changes itself and reports", () => {
     const onThemeChange = vi.fn();
-    act(() => root.render(<ThemeProvider defaultTheme="light" onThemeChange={onThemeChange}><Probe /></ThemeProvider>));
+    act(() => dom.root.render(<ThemeProvider defaultTheme="light" onThemeChange={onThemeChange}><Probe /></ThemeProvider>));
     act(() => probe().click());
     expect(onThemeChange).toHaveBeenCalledWith("dark");
     expect(document.documentElement.dataset.theme).toBe("dark");
@@ -72,7 +64,7 @@ describe("ThemeProvider", () => {
 
   test("local scope wraps the children and leaves the document alone", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <ThemeProvider theme="dark" scope="local">
           <Probe />
         </ThemeProvider>,
@@ -98,7 +90,7 @@ describe("ThemeProvider", () => {
           removeEventListener: () => (listener = null),
         }) as unknown as MediaQueryList,
     );
-    act(() => root.render(<ThemeProvider><Probe /></ThemeProvider>));
+    act(() => dom.root.render(<ThemeProvider><Probe /></ThemeProvider>));
     expect(document.documentElement.dataset.theme).toBe("dark");
     matches = false;
     act(() => listener?.());
@@ -110,7 +102,7 @@ describe("ThemeProvider", () => {
 describe("DensityProvider", () => {
   test("local scope marks a subtree, document scope the root", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <DensityProvider density="touch">
           <Probe />
         </DensityProvider>,
@@ -118,7 +110,7 @@ describe("DensityProvider", () => {
     );
     expect(probe().parentElement!.dataset.density).toBe("touch");
     expect(probe().textContent).toContain("/touch");
-    act(() => root.render(<DensityProvider density="compact" scope="document"><Probe /></DensityProvider>));
+    act(() => dom.root.render(<DensityProvider density="compact" scope="document"><Probe /></DensityProvider>));
     expect(document.documentElement.dataset.density).toBe("compact");
   });
 });
@@ -126,14 +118,14 @@ describe("DensityProvider", () => {
 describe("hue-carrying controls", () => {
   test("event pills carry their data attributes and label", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <EventPill title="Offsite" timeLabel="9:00" durationMinutes={60} hue="teal" status="declined" isSelected />
           <EventPill title="Secret" timeLabel="12:00" durationMinutes={30} hue="teal" personHue="amber" visibility="busy" readOnly />
         </>,
       ),
     );
-    const [declined, busy] = [...host.querySelectorAll("button")];
+    const [declined, busy] = [...dom.host.querySelectorAll("button")];
     expect(declined!.dataset).toMatchObject({ calHue: "teal", status: "declined", visibility: "full", selected: "true" });
     expect(declined!.getAttribute("aria-label")).toBe("Offsite, 9:00. Declined");
     expect(declined!.getAttribute("aria-current")).toBe("true");
@@ -146,21 +138,21 @@ describe("hue-carrying controls", () => {
 
   test("a 30-minute block is one row and a 45-minute block has a second line", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <EventPill title="Short" timeLabel="9:00" location="Room 1" durationMinutes={30} />
           <EventPill title="Long" timeLabel="9:00" location="Room 1" durationMinutes={45} />
         </>,
       ),
     );
-    const [short, long] = [...host.querySelectorAll("button")];
+    const [short, long] = [...dom.host.querySelectorAll("button")];
     expect(short!.textContent).not.toContain("Room 1");
     expect(long!.textContent).toContain("9:00 · Room 1");
   });
 
   test("avatars and dots expose their label only when they have one", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <Avatar name="Grace Brewster Hopper" hue="green" />
           <Avatar name="Ada" decorative />
@@ -169,7 +161,7 @@ describe("hue-carrying controls", () => {
         </>,
       ),
     );
-    const [named, decorative, dot, plainDot] = [...host.children] as HTMLElement[];
+    const [named, decorative, dot, plainDot] = [...dom.host.children] as HTMLElement[];
     expect(named!.getAttribute("role")).toBe("img");
     expect(named!.getAttribute("aria-label")).toBe("Grace Brewster Hopper");
     expect(named!.textContent).toBe("GH");

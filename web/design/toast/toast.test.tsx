@@ -1,30 +1,22 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { Toaster } from "./Toaster";
 import { closeToast, toast, toastQueue } from "./toast";
+import { rootEachTest } from "../testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLElement;
+const dom = rootEachTest();
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root.render(<Toaster />));
+  act(() => dom.root.render(<Toaster />));
 });
 
 afterEach(() => {
   act(() => {
     for (const t of [...toastQueue.visibleToasts]) closeToast(t.key);
     toastQueue.clear();
-    root.unmount();
   });
-  host.remove();
   vi.useRealTimers();
 });
 

@@ -1,21 +1,15 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import { ShellSlotsProvider, type ShellSlots } from "../../../data/services/context";
 import { baseShortcuts } from "../../../design/shortcuts";
 import { principalShortcutBindings } from "../../../delegation/principals/shortcuts";
 import { ShortcutsSection } from "./ShortcutsSection";
+import { rootEachTest } from "../../../design/testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLElement | null = null;
+const dom = rootEachTest();
 
 afterEach(() => {
-  act(() => root?.unmount());
-  root = null;
-  host?.remove();
   delete (navigator as { platform?: string }).platform;
 });
 
@@ -25,11 +19,8 @@ function setPlatform(platform: string) {
 
 /** Each card's title with its rows as label and shown key caps. */
 function render(slots: ShellSlots): { group: string; rows: [string, string[]][] }[] {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<ShellSlotsProvider slots={slots}><ShortcutsSection /></ShellSlotsProvider>));
-  return [...host.querySelectorAll("section")].map((card) => ({
+  act(() => dom.root.render(<ShellSlotsProvider slots={slots}><ShortcutsSection /></ShellSlotsProvider>));
+  return [...dom.host.querySelectorAll("section")].map((card) => ({
     group: card.querySelector("h2, h3")!.textContent!,
     rows: [...card.querySelectorAll("dl > div")].map((row) => [
       row.querySelector("dt")!.textContent!,

@@ -2,25 +2,12 @@
 // The guests field's chips: one tab stop, the keys that move between chips and remove them,
 // where focus goes after a removal, and what a screen reader is told.
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { I18nProvider } from "react-aria-components";
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { GuestsField } from "./GuestsField";
+import { rootEachTest } from "../../testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLDivElement;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const dom = rootEachTest();
 
 const four = ["ann@example.com", "bob@example.com", "cat@example.com", "dan@example.com"];
 
@@ -32,11 +19,11 @@ function Guests({ initial }: { initial: string[] }) {
 }
 
 function mount(initial: string[], locale = "en-US") {
-  act(() => root.render(<I18nProvider locale={locale}><Guests initial={initial} /></I18nProvider>));
+  act(() => dom.root.render(<I18nProvider locale={locale}><Guests initial={initial} /></I18nProvider>));
 }
 
-const grid = () => host.querySelector<HTMLElement>('[role="grid"][aria-label="Guests"]');
-const rows = () => [...host.querySelectorAll<HTMLElement>('[role="grid"] [role="row"]')];
+const grid = () => dom.host.querySelector<HTMLElement>('[role="grid"][aria-label="Guests"]');
+const rows = () => [...dom.host.querySelectorAll<HTMLElement>('[role="grid"] [role="row"]')];
 const row = (guest: string) => rows().find((r) => r.dataset.key === guest)!;
 const focusedGuest = () => (document.activeElement as HTMLElement | null)?.dataset.key ?? null;
 const tabStops = () => rows().filter((r) => r.tabIndex === 0).map((r) => r.dataset.key);
@@ -88,7 +75,7 @@ describe("guest chips", () => {
     press("Backspace");
     expect(current).toEqual([]);
     expect(grid()).toBeNull();
-    expect(document.activeElement).toBe(host.querySelector('input[placeholder="Add people by e-mail"]'));
+    expect(document.activeElement).toBe(dom.host.querySelector('input[placeholder="Add people by e-mail"]'));
   });
 
   test("keys with a modifier, and other keys, do nothing", () => {
@@ -115,7 +102,7 @@ describe("guest chips", () => {
   test("one tab stop, first chip until another is focused, and it stays after the list changes", () => {
     mount(four);
     expect(tabStops()).toEqual([four[0]]);
-    expect(host.querySelectorAll('[role="grid"] button[tabindex="0"]')).toHaveLength(0);
+    expect(dom.host.querySelectorAll('[role="grid"] button[tabindex="0"]')).toHaveLength(0);
     act(() => row(four[2]!).focus());
     expect(tabStops()).toEqual([four[2]]);
     // A removal by the button elsewhere leaves the tab stop where it was.

@@ -2,26 +2,13 @@
 // The guests field's chips, drawn with the field and following the value in step, and the
 // time-zone field's list, which is built only while it is open.
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { GuestsField } from "./GuestsField";
 import { TimeZoneField } from "./TimeZoneField";
 import { zoneText } from "./zoneFilter";
+import { rootEachTest } from "../../testing/rootEachTest";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let host: HTMLDivElement;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const dom = rootEachTest();
 
 /** Lets frames and renders run, each turn inside act, until the check passes. */
 async function until(check: () => void, deadlineMs = 20_000): Promise<void> {
@@ -38,7 +25,7 @@ async function until(check: () => void, deadlineMs = 20_000): Promise<void> {
 }
 
 const guests = (n: number) => Array.from({ length: n }, (_, i) => `guest${i}@example.com`);
-const rows = () => [...host.querySelectorAll('[role="grid"][aria-label="Guests"] [role="row"]')].map((r) => r.textContent);
+const rows = () => [...dom.host.querySelectorAll('[role="grid"][aria-label="Guests"] [role="row"]')].map((r) => r.textContent);
 
 let setGuests: (next: string[]) => void = () => {};
 function Guests({ initial }: { initial: string[] }) {
@@ -49,14 +36,14 @@ function Guests({ initial }: { initial: string[] }) {
 
 describe("guests field", () => {
   test.each([3, 40, 300])("%i guests: a chip each, in their order, drawn with the field", (n) => {
-    act(() => root.render(<Guests initial={guests(n)} />));
+    act(() => dom.root.render(<Guests initial={guests(n)} />));
     expect(rows()).toEqual(guests(n));
   });
 
   test("a long list's chips follow each change in the same render", () => {
-    act(() => root.render(<Guests initial={guests(40)} />));
+    act(() => dom.root.render(<Guests initial={guests(40)} />));
     expect(rows()).toHaveLength(40);
-    const removeButton = host.querySelector<HTMLElement>('button[aria-label="Remove guest7@example.com"]');
+    const removeButton = dom.host.querySelector<HTMLElement>('button[aria-label="Remove guest7@example.com"]');
     act(() => removeButton?.click());
     expect(rows()).toEqual(guests(40).filter((g) => g !== "guest7@example.com"));
     act(() => setGuests([...guests(40), "late@example.com"]));
@@ -75,12 +62,12 @@ function Zone({ onChange }: { onChange: (zone: string) => void }) {
 describe("time-zone field", () => {
   test("shows the chosen zone while closed, lists every zone when opened, and keeps the choice after", async () => {
     const changed = vi.fn();
-    act(() => root.render(<Zone onChange={changed} />));
-    const input = host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
+    act(() => dom.root.render(<Zone onChange={changed} />));
+    const input = dom.host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
     expect(input.value).toBe("America/New York");
     expect(document.querySelector('[role="listbox"]')).toBeNull();
 
-    act(() => host.querySelector<HTMLElement>('button[aria-label="Show time zones"]')?.click());
+    act(() => dom.host.querySelector<HTMLElement>('button[aria-label="Show time zones"]')?.click());
     const options = () => [...document.querySelectorAll('[role="listbox"] [role="option"]')];
     await until(() => expect(options().map((o) => o.textContent)).toEqual(zones.map(zoneText)));
 
@@ -96,8 +83,8 @@ describe("time-zone field", () => {
   });
 
   test("focused and left without a choice, it keeps the zone's text", async () => {
-    act(() => root.render(<Zone onChange={() => {}} />));
-    const input = host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
+    act(() => dom.root.render(<Zone onChange={() => {}} />));
+    const input = dom.host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
     act(() => input.focus());
     await until(() => expect(document.querySelectorAll('[role="listbox"] [role="option"]')).toHaveLength(zones.length));
     act(() => input.blur());
@@ -106,8 +93,8 @@ describe("time-zone field", () => {
   });
 
   test("focused out of view, its list stays open through the scroll that brings it into view", async () => {
-    act(() => root.render(<Zone onChange={() => {}} />));
-    const input = host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
+    act(() => dom.root.render(<Zone onChange={() => {}} />));
+    const input = dom.host.querySelector<HTMLInputElement>('input[role="combobox"]')!;
     act(() => input.focus());
     // The browser's scroll to the focused field is told with the next frame.
     act(() => {
