@@ -665,6 +665,18 @@ class WebDriverSession:
         return True
 
 
+def print_log_on_failure(test, desktop):
+    """Cleanup for a test with a desktop: after a failure, the end of the shell's log goes to stderr.
+
+    A failure on a loaded CI machine is often only explained by what the shell logged."""
+    result = getattr(test._outcome, "result", None)
+    if not any(case is test for case, _ in getattr(result, "failures", []) + getattr(result, "errors", [])):
+        return
+    lines = desktop.log_text().splitlines()
+    sys.stderr.write(f"---- the last {min(len(lines), 60)} lines of the shell's log ----\n")
+    sys.stderr.write("\n".join(lines[-60:]) + "\n")
+
+
 class ShellTestCase(unittest.TestCase):
     """A TestCase whose every test gets a fresh Desktop as ``self.desktop`` (closed afterwards).
 
@@ -678,13 +690,4 @@ class ShellTestCase(unittest.TestCase):
             self.skipTest("PELLORY_BINARY is not set")
         self.desktop = Desktop(keyring_password=self.keyring_password)
         self.addCleanup(self.desktop.close)
-        self.addCleanup(self._print_log_on_failure)
-
-    def _print_log_on_failure(self):
-        # A failure on a loaded CI machine is often only explained by what the shell logged.
-        result = getattr(self._outcome, "result", None)
-        if not any(test is self for test, _ in getattr(result, "failures", []) + getattr(result, "errors", [])):
-            return
-        lines = self.desktop.log_text().splitlines()
-        sys.stderr.write(f"---- the last {min(len(lines), 60)} lines of the shell's log ----\n")
-        sys.stderr.write("\n".join(lines[-60:]) + "\n")
+        self.addCleanup(print_log_on_failure, self, self.desktop)

@@ -148,8 +148,14 @@ class ConnectFromOnboardingTest(AccountShellTest):
     def quick_add_in_front(self):
         """Another window of the app takes the keyboard, so the link has to bring main forward."""
         self.desktop.xdotool("key", "ctrl+space")
-        wait_for(lambda: not self.main_has_keyboard() and self.desktop.window_ids(name="^Quick Add$"),
-                 what="the quick-add window in front of main")
+        try:
+            wait_for(lambda: not self.main_has_keyboard() and self.desktop.window_ids(name="^Quick Add$"),
+                     what="the quick-add window in front of main")
+        except AssertionError as missed:
+            focused = self.desktop.xdotool("getwindowfocus", check=False).strip()
+            raise AssertionError(f"{missed}: quick add shown {bool(self.desktop.window_ids(name='^Quick Add$'))}, "
+                                 f"main has the keyboard {self.main_has_keyboard()}, the keyboard's window {focused} "
+                                 f"({self.desktop.xprop(int(focused), 'WM_NAME') if focused.isdigit() else '-'})") from None
 
     def test_connect_google_returns_through_the_link_to_the_calendars_step(self):
         address = self.start_google()

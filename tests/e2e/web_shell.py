@@ -131,6 +131,7 @@ class SignedInShellTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop(window_manager=self.WINDOW_MANAGER)
         self.addCleanup(self.desktop.close)
+        self.addCleanup(harness.print_log_on_failure, self, self.desktop)
         self.service = StandIn(self.desktop.env)
         self.addCleanup(lambda: self.service.stop())
         http("POST", API_ORIGIN + "/__test/reset", {}, {"content-type": "application/json"})
