@@ -15,10 +15,11 @@ export const brokerAuthorizer = "pellory-live";
 export default defineConfig({
   testDir: "e2e",
   testMatch: "**/*.spec.ts",
-  // Deadlines for a loaded 2-core machine, where a page with an axe run or a long edit flow takes
-  // several times what it takes on a quiet one; a passing test never waits for them.
-  timeout: 90_000,
-  expect: { timeout: 15_000 },
+  // Deadlines for a 2-core machine that a build is also loading, where the browser, the stand-in
+  // and the test each get a share of the cores and a page takes many times what it takes on a
+  // quiet one; a passing test never waits for them.
+  timeout: 180_000,
+  expect: { timeout: 30_000 },
   fullyParallel: false,
   // Half the cores this process may use (taskset counts), so the browsers and stand-ins share them.
   workers: Math.min(4, Math.max(1, Math.floor(availableParallelism() / 2))),

@@ -1,6 +1,6 @@
 import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
-import { apiOrigin, control, read, service, today } from "./support/standIn";
+import { apiOrigin, control, firstLoad, read, service, today } from "./support/standIn";
 
 // The activity page against the stand-in: filters in the address, undo from the log, and the export.
 const shots = process.env.PELLORY_E2E_SHOTS ?? null;
@@ -21,7 +21,7 @@ async function signedIn(page: Page, path: string, theme: "light" | "dark" = "lig
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("app-shell")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("app-shell")).toBeVisible(firstLoad);
 }
 
 async function eventsTitled(title: string): Promise<any[]> {
@@ -34,7 +34,7 @@ async function alexUpdates(eventId: string, patches: Record<string, unknown>[]) 
   const { token } = await control("session", { email: "alex@pellory.test" });
   for (const patch of patches) {
     const answer = await fetch(`${service}/api/trpc/write.update`, {
-      method: "POST", headers: { "content-type": "application/json", authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000),
+      method: "POST", headers: { "content-type": "application/json", authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000),
       body: JSON.stringify({ principalId: seed.users.alex.id, clientRequestId: crypto.randomUUID(), eventId, instanceId: null, scope: "series", baseEtag: null, patch }),
     });
     expect(answer.status, `write ${JSON.stringify(patch)}`).toBe(200);

@@ -66,7 +66,7 @@ test.describe("when the service does not answer", () => {
       await control("faults", fault);
       await page.goto("/");
       const screen = page.locator("main#main");
-      await expect(screen.getByRole("heading", { level: 1 })).toHaveText("Can't reach Pellory", { timeout: 15_000 });
+      await expect(screen.getByRole("heading", { level: 1 })).toHaveText("Can't reach Pellory");
       await expect(screen.locator("p")).toHaveText(text);
       await expect(screen.locator("svg[aria-hidden='true']")).toHaveCount(1);
 
@@ -92,7 +92,7 @@ test("offline at start with no cached session shows the offline screen, and Try 
   await context.setOffline(true);
   await page.goto("/", { waitUntil: "domcontentloaded" });
   const screen = page.locator("main#main");
-  await expect(screen.getByRole("heading", { level: 1 })).toHaveText("You're offline", { timeout: 20_000 });
+  await expect(screen.getByRole("heading", { level: 1 })).toHaveText("You're offline");
   await expect(screen.locator("p")).toHaveText("Connect to the internet to load your calendars for the first time on this device.");
   await expect(screen.getByRole("button", { name: "Try again" })).toBeVisible();
   await expect(appHeader(page)).toHaveCount(0);
@@ -100,7 +100,7 @@ test("offline at start with no cached session shows the offline screen, and Try 
   const before = attempts.length;
   expect(before).toBeGreaterThan(0);
   await screen.getByRole("button", { name: "Try again" }).click();
-  await expect.poll(() => attempts.length, { timeout: 15_000 }).toBeGreaterThan(before);
-  await expect(screen.getByRole("heading", { level: 1 })).toHaveText("You're offline", { timeout: 20_000 });
+  await expect.poll(() => attempts.length).toBeGreaterThan(before);
+  await expect(screen.getByRole("heading", { level: 1 })).toHaveText("You're offline");
   expect(attempts.every((e) => e.includes("INTERNET_DISCONNECTED"))).toBe(true);
 });

@@ -1,6 +1,6 @@
 import { expect, test, type Browser, type Page } from "./support/test";
 import { seriousViolations } from "./support/axe";
-import { apiOrigin, service } from "./support/standIn";
+import { apiOrigin, firstLoad, service } from "./support/standIn";
 
 // The owner's permission editor and preview against the stand-in, with Jordan as the second user.
 const today = "2026-03-04";
@@ -12,7 +12,7 @@ async function control(path: string, body?: unknown) {
     method: body === undefined ? "GET" : "POST",
     headers: { "content-type": "application/json" },
     ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   expect(answer.ok).toBe(true);
   return answer.json();
@@ -20,7 +20,7 @@ async function control(path: string, body?: unknown) {
 
 async function storedJordan() {
   const { token } = await control("session", { email: "alex@pellory.test" });
-  const answer = await fetch(`${service}/api/trpc/delegations.list`, { headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000) });
+  const answer = await fetch(`${service}/api/trpc/delegations.list`, { headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000) });
   const list = (await answer.json()).result.data;
   return list.asOwner.find((d: any) => d.delegate?.email === "jordan@pellory.test");
 }
@@ -33,7 +33,7 @@ async function signedIn(browser: Browser, email: string, path: string, width = 1
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("calendar-view")).toBeVisible(firstLoad);
   return page;
 }
 
@@ -127,6 +127,8 @@ test("the owner sets access that the delegate's week then follows", async ({ bro
   expect(after.grants.some((g: any) => g.hideKeywords.includes("play") && g.version === 1)).toBe(true);
   // Midnight after the last day in the owner's zone (Chicago, daylight time by then).
   expect(after.delegation.expiresAt).toBe("2099-03-29T05:00:00.000Z");
+  // The owner's page is done; left open, its refetches after the save compete with Jordan's first load.
+  await page.context().close();
 
   const jordan = await signedIn(browser, "jordan@pellory.test", `/w/${today}?p=${after.delegation.tenantId}`);
   const busy = jordan.locator('[data-pane="current"] [data-event-id]', { hasText: "Busy" });

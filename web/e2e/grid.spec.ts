@@ -3,7 +3,7 @@ import { seriousFindings } from "./support/axe";
 
 // The grid views against the stand-in's seeded calendars of Alex (America/Chicago),
 // with the seed's and the page's today pinned to Wednesday, March 4, 2026.
-import { apiOrigin, service } from "./support/standIn";
+import { apiOrigin, firstLoad, service } from "./support/standIn";
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
@@ -12,7 +12,7 @@ async function resetSeed(day = today) {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify({ today: day }),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   expect(answer.ok).toBe(true);
 }
@@ -24,7 +24,7 @@ async function openAs(page: Page, path: string, theme: "light" | "dark" = "light
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("calendar-view")).toBeVisible(firstLoad);
 }
 
 const currentPane = (page: Page) => page.locator('[data-pane="current"]');
@@ -232,7 +232,7 @@ test.describe("accessibility and looks", () => {
         await expect(page.getByTestId("calendar-view")).toHaveAttribute("data-view", name);
         await expect.poll(() => page.evaluate(() => document.fonts.status === "loaded"
           && document.getAnimations().every((a) => a.playState !== "running")),
-        { message: `the ${name} view settled (fonts loaded, no animation running)`, timeout: 10_000 }).toBe(true);
+        { message: `the ${name} view settled (fonts loaded, no animation running)` }).toBe(true);
         await page.screenshot({ path: info.outputPath(`${name}-${theme}.png`) });
         expect(await seriousFindings(page), `${name} (${theme})`).toEqual([]);
       }
@@ -396,7 +396,7 @@ test.describe("horizontal scrolling", () => {
     await Promise.all(Array.from({ length: notches }, () => page.mouse.wheel(deltaX, 0)));
   }
   // "idle" once a gesture has settled and its quiet spell has passed.
-  const settled = (page: Page) => expect(page.getByTestId("time-grid")).toHaveAttribute("data-gesture", "idle", { timeout: 10_000 });
+  const settled = (page: Page) => expect(page.getByTestId("time-grid")).toHaveAttribute("data-gesture", "idle");
 
   test("one gesture of many notches pages one week, and a gesture back pages one week back", async ({ page }) => {
     await openAs(page, `/w/${today}`);

@@ -1,6 +1,6 @@
 import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
-import { apiOrigin, control, service, today } from "./support/standIn";
+import { apiOrigin, control, firstLoad, service, today } from "./support/standIn";
 
 // The household view in Chromium against the stand-in. Alex helps Sam, so the seed's household has
 // two people with calendars and lanes by person by default. The seed's today is Wednesday,
@@ -20,7 +20,7 @@ async function openAs(page: Page, path: string, { theme = "light", at = "2026-03
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("household")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("household")).toBeVisible(firstLoad);
 }
 
 const grid = (page: Page) => page.locator('[data-pane="current"]');
@@ -122,7 +122,7 @@ test("creating in another owner's lane stores the event on that owner's calendar
   await panel.getByRole("textbox", { name: "Title" }).fill("Household test");
   // Ctrl+Enter saves, as a click on Create would.
   await panel.getByRole("textbox", { name: "Title" }).press("Control+Enter");
-  await expect(panel).toBeHidden({ timeout: 10_000 });
+  await expect(panel).toBeHidden();
   const { token } = await control("session", { email: "alex@pellory.test" });
   const input = { principalId: seed.users.sam.id, query: "Household test" };
   const answer = await fetch(`${service}/api/trpc/search.events?input=${encodeURIComponent(JSON.stringify(input))}`, { headers: { authorization: `Bearer ${token}` } });

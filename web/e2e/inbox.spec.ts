@@ -1,6 +1,6 @@
 import { expect, test, type Browser, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
-import { apiOrigin, control, read, service, today } from "./support/standIn";
+import { apiOrigin, control, firstLoad, read, service, today } from "./support/standIn";
 
 // Proposals between two users against the stand-in: Jordan proposes on Alex's work calendar, Alex decides.
 const shots = process.env.PELLORY_E2E_SHOTS ?? null;
@@ -21,7 +21,7 @@ async function signedIn(browser: Browser, email: string, path: string, theme: "l
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("app-shell")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("app-shell")).toBeVisible(firstLoad);
   return page;
 }
 
@@ -47,7 +47,7 @@ async function alexRetitles(title: string, to: string) {
   const [ev] = await eventsTitled(title);
   const { token } = await control("session", { email: "alex@pellory.test" });
   const answer = await fetch(`${service}/api/trpc/write.update`, {
-    method: "POST", headers: { "content-type": "application/json", authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000),
+    method: "POST", headers: { "content-type": "application/json", authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000),
     body: JSON.stringify({ principalId: seed.users.alex.id, clientRequestId: crypto.randomUUID(), eventId: ev.eventId, instanceId: null, scope: "series", baseEtag: null, patch: { title: to } }),
   });
   expect(answer.status).toBe(200);
@@ -106,12 +106,12 @@ for (const theme of ["light", "dark"] as const) {
     const added = views.find((v: any) => v.title === "Customer call – Northwind");
     const panel = page.getByRole("complementary", { name: "Event details" });
     await page.goto(`/w/${today}?e=${proposed.instanceId}`);
-    await expect(panel.getByRole("region", { name: "Proposal" }).getByRole("button", { name: "Decline…" })).toBeVisible({ timeout: 15_000 });
+    await expect(panel.getByRole("region", { name: "Proposal" }).getByRole("button", { name: "Decline…" })).toBeVisible();
     expect(await seriousFindings(page, "[data-event-panel]"), "event panel proposal").toEqual([]);
     await shot(page, `event-panel-proposal-${theme}`);
     await page.goto(`/w/${today}?e=${added.instanceId}`);
     const history = panel.getByRole("region", { name: "History" });
-    await expect(history.getByRole("link", { name: "Full history" })).toBeVisible({ timeout: 15_000 });
+    await expect(history.getByRole("link", { name: "Full history" })).toBeVisible();
     await expect(history.getByText("Jordan Lee added “Customer call – Northwind”", { exact: true })).toBeVisible();
     expect(await seriousFindings(page, "[data-event-panel]"), "event panel history").toEqual([]);
     await shot(page, `event-panel-history-${theme}`);

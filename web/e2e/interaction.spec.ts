@@ -4,7 +4,7 @@ import { seriousFindings } from "./support/axe";
 // Dragging, stretching and nudging events in the grids against the stand-in's seed of Alex
 // (America/Chicago, weeks from Sunday), with today pinned to Wednesday, March 4, 2026. Each
 // change is read back from the stand-in, not only from the page.
-import { apiOrigin, service } from "./support/standIn";
+import { apiOrigin, firstLoad, service } from "./support/standIn";
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z");
 const hourHeight = 64; // comfortable density
@@ -21,7 +21,7 @@ let alexId = "";
 
 test.beforeEach(async () => {
   const answer = await fetch(`${service}/__test/reset`, {
-    method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ today }), signal: AbortSignal.timeout(10_000),
+    method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ today }), signal: AbortSignal.timeout(30_000),
   });
   expect(answer.ok).toBe(true);
   const seed = (await (await fetch(`${service}/__test/seed`)).json()) as { users: { alex: { id: string } } };
@@ -50,7 +50,7 @@ async function openAs(page: Page, path: string, theme: "light" | "dark" = "light
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent("alex@pellory.test")}&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("calendar-view")).toBeVisible(firstLoad);
 }
 
 /** What the stand-in stores for an occurrence, asked over its API with the page's session. */
@@ -72,7 +72,7 @@ async function expectStored(page: Page, id: string, times: { start: string; end:
     .poll(async () => {
       const e = await stored(page, id);
       return e ? { start: e.start.slice(0, times.allDay ? 10 : 19), end: e.end.slice(0, times.allDay ? 10 : 19), allDay: e.allDay } : null;
-    }, { message: `the stand-in stores ${id} at ${times.start}`, timeout: 10_000 })
+    }, { message: `the stand-in stores ${id} at ${times.start}` })
     .toEqual({ start: times.start.slice(0, times.allDay ? 10 : 19), end: times.end.slice(0, times.allDay ? 10 : 19), allDay: times.allDay });
 }
 
@@ -215,7 +215,7 @@ test.describe("dragging in the week", () => {
         }, { apiOrigin, alexId });
         const found = week.find((e) => e.title === title);
         return found ? { start: found.start.slice(0, 19), end: found.end.slice(0, 19) } : null;
-      }, { message: `the stand-in stores "${title}"`, timeout: 10_000 });
+      }, { message: `the stand-in stores "${title}"` });
 
     // The click first: a click soon after a drag's release is swallowed.
     const slot = await pointAt(page, "2026-03-03", "10:40");
@@ -324,7 +324,7 @@ test.describe("touch", () => {
       await touch("touchStart", { x: box.x + 10, y: box.y + 10 });
       await touch("touchEnd");
       await expect(page).toHaveURL(new RegExp(`[?&]e=${id}`), { timeout: 1_000 });
-    }).toPass({ timeout: 10_000 });
+    }).toPass({ timeout: 30_000 });
   });
 });
 

@@ -71,7 +71,7 @@ test("a new account accepts an invitation from the e-mail and follows its suspen
   await invitee.goto((await lastMail(INVITEE)).url);
 
   // A new account has no name: the page asks for one before accepting.
-  await expect(invitee.getByText(`Signed in as ${INVITEE}`)).toBeVisible({ timeout: 15_000 });
+  await expect(invitee.getByText(`Signed in as ${INVITEE}`)).toBeVisible();
   const name = invitee.getByLabel("Your name");
   await expect(name).toHaveValue("Nia New");
   await noFindings(invitee, "invitation name step");
@@ -79,7 +79,7 @@ test("a new account accepts an invitation from the e-mail and follows its suspen
   await expect(invitee.getByRole("button", { name: "Accept invitation" })).toBeDisabled();
   await name.fill("Nia Okafor");
   await invitee.getByRole("button", { name: "Accept invitation" }).click();
-  await expect(invitee).toHaveURL(new RegExp(`/w/\\d{4}-\\d{2}-\\d{2}\\?p=${alexId}$`), { timeout: 15_000 });
+  await expect(invitee).toHaveURL(new RegExp(`/w/\\d{4}-\\d{2}-\\d{2}\\?p=${alexId}$`));
   await expect(invitee.getByText("Invitation accepted")).toBeVisible();
   expect(await invitee.evaluate(() => JSON.stringify({ ...sessionStorage }))).not.toContain(token);
   const accepted = await ownDelegation();

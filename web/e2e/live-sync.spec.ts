@@ -3,14 +3,14 @@ import { liveOrigin } from "../playwright.config";
 
 // Keeping the shown week current: the poller of the standard build, and the live-update client
 // of a build carrying broker settings (the stand-in's broker over wss with a certificate made at start).
-import { apiOrigin, service } from "./support/standIn";
+import { apiOrigin, firstLoad, service } from "./support/standIn";
 const today = "2026-03-04";
 const nowInstant = new Date("2026-03-04T15:00:00Z"); // 9:00 AM in Chicago
 
 async function control(path: string, body?: unknown, method = body === undefined ? "GET" : "POST"): Promise<any> {
   const res = await fetch(`${service}/__test/${path}`, {
     method, headers: { "content-type": "application/json" }, ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   expect(res.ok, `test control ${path}`).toBe(true);
   return res.json();
@@ -31,7 +31,7 @@ async function weekCalls(): Promise<number> {
 
 /** The count once the page has gone quiet: the same on two looks a second apart. */
 async function settledWeekCalls(page: Page): Promise<number> {
-  await expect.poll(weekCalls, { message: "the shown week loaded", timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(weekCalls, { message: "the shown week loaded" }).toBeGreaterThan(0);
   let last = -1;
   await expect.poll(async () => {
     await page.waitForLoadState("networkidle");
@@ -39,7 +39,7 @@ async function settledWeekCalls(page: Page): Promise<number> {
     const same = now === last;
     last = now;
     return same;
-  }, { message: "the page to stop loading weeks", timeout: 20_000, intervals: [1_000] }).toBe(true);
+  }, { message: "the page to stop loading weeks", intervals: [1_000] }).toBe(true);
   return last;
 }
 
@@ -47,7 +47,7 @@ async function openWeek(page: Page, origin?: string) {
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
   if (origin) await page.goto(`${origin}/w/${today}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("calendar-view")).toBeVisible(firstLoad);
 }
 
 /** Headless Chromium shows every page; the page's own visibility is what the app reads, so it is set there. */
@@ -88,7 +88,7 @@ test.describe("with broker settings", () => {
     const seed = await control("seed");
     const scripts = watchScripts(page);
     await openWeek(page, liveOrigin);
-    await expect.poll(async () => (await control("live")).connections as unknown[], { message: "the page's subscription at the broker", timeout: 15_000 })
+    await expect.poll(async () => (await control("live")).connections as unknown[], { message: "the page's subscription at the broker" })
       .toEqual([{ userId: seed.users.alex.id, subscriptions: [`pellory/dev/user/${seed.users.alex.id}`] }]);
     expect(scripts.some((s) => /mqtt/i.test(s)), "MQTT.js loaded in its own chunk").toBe(true);
 
@@ -103,7 +103,7 @@ test.describe("with broker settings", () => {
       }),
     });
     expect(res.status).toBe(200);
-    await expect(page.locator('[data-pane="current"] [data-event-id]', { hasText: "Pushed over the live channel" })).toBeVisible({ timeout: 10_000 });
+    await expect(page.locator('[data-pane="current"] [data-event-id]', { hasText: "Pushed over the live channel" })).toBeVisible();
     expect(await weekCalls()).toBeGreaterThan(before);
   });
 });

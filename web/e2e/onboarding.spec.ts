@@ -15,7 +15,7 @@ async function announcerSettled(page: Page) {
   await page.waitForFunction(
     () => [...document.querySelectorAll('[aria-live] [role="img"][aria-labelledby]')].every((n) => document.getElementById(n.getAttribute("aria-labelledby") ?? "") !== null),
     undefined,
-    { timeout: 10_000 },
+    { timeout: 30_000 },
   ).catch(() => { throw new Error("the live region still names a button that is gone"); });
 }
 
@@ -30,7 +30,7 @@ for (const theme of ["light", "dark"] as const) {
     const email = freshEmail();
     const page = await signedInPage(browser, email, "/onboarding", theme);
 
-    await expect(page.getByRole("heading", { name: "Welcome to Pellory" })).toBeVisible({ timeout: 15_000 });
+    await expect(page.getByRole("heading", { name: "Welcome to Pellory" })).toBeVisible();
     await expect(page.getByLabel("Your name")).toHaveValue("Robin Vale");
     await expect(page.getByRole("button", { name: "Skip" })).toHaveCount(0);
     await checkStep(page, theme, "profile");
@@ -51,7 +51,7 @@ for (const theme of ["light", "dark"] as const) {
     await answerConsent(page, "Allow");
 
     // Back through the connections section, on to the calendars step of the new connection.
-    await expect(page.getByRole("heading", { name: "Pick calendars and colours" })).toBeVisible({ timeout: 15_000 });
+    await expect(page.getByRole("heading", { name: "Pick calendars and colours" })).toBeVisible();
     await expect(page.getByText("Google connected")).toBeVisible();
     const connections = await readAs(email, "connections.list");
     expect(connections).toHaveLength(1);
@@ -104,7 +104,7 @@ test("Cancel on the consent page lands on the connect step with the danger toast
   const page = await signedInPage(browser, email, "/onboarding?step=connect");
   await page.getByTestId("connect-zoho").getByRole("link", { name: "Connect Zoho" }).click();
   await answerConsent(page, "Cancel");
-  await expect(page.getByRole("heading", { name: "Connect your calendars" })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("heading", { name: "Connect your calendars" })).toBeVisible();
   await expect(page).toHaveURL(/\/onboarding\?step=connect$/);
   await expect(page.getByText("Zoho wasn't connected")).toBeVisible();
   await expect(page.getByText("You cancelled the permission screen, so nothing was connected.")).toBeVisible();
@@ -114,7 +114,7 @@ test("Cancel on the consent page lands on the connect step with the danger toast
 
 test("a user with a name starts on the connect step", async ({ browser }) => {
   const page = await signedInPage(browser, "alex@pellory.test", "/onboarding");
-  await expect(page.getByRole("heading", { name: "Connect your calendars" })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("heading", { name: "Connect your calendars" })).toBeVisible();
   await expect(page.getByRole("list", { name: "Setup steps" }).locator('[aria-current="step"]')).toHaveText(/Connect/);
   await expect(page.getByRole("list", { name: "Setup steps" })).toContainText("Add to set");
   await expect(page.getByRole("list", { name: "Connected Google accounts" })).toContainText("alex.morgan@gmail.example");

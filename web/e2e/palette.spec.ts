@@ -1,9 +1,6 @@
-import { expect as baseExpect, test, type Page } from "./support/test";
+import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
 import { apiOrigin, control, openWeek, service, today } from "./support/standIn";
-
-// The machine may be loaded: each wait names what it waits for and allows for that.
-const expect = baseExpect.configure({ timeout: 15_000 });
 
 // The command palette against the stand-in, in Chromium on Linux. The seed's today is Wednesday,
 // March 4, 2026, 9:00 in Chicago; Alex's sets are Work (key 1) and Home (key 2).
@@ -67,11 +64,11 @@ async function searchableEvent(title: string): Promise<{ date: string; instanceI
       principalId: seed.users.alex.id, clientRequestId: crypto.randomUUID(), calendarId: seed.calendars.personal,
       draft: { title, start: { instant: `${date}T16:00:00.000Z`, timeZone: "America/Chicago" }, end: { instant: `${date}T17:00:00.000Z`, timeZone: "America/Chicago" } },
     }),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   expect(res.status, "write.create at the stand-in").toBe(200);
   const found = await fetch(`${service}/api/trpc/search.events?input=${encodeURIComponent(JSON.stringify({ principalId: seed.users.alex.id, query: title }))}`, {
-    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000),
+    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000),
   });
   const [view] = (await found.json()).result.data as { instanceId: string }[];
   expect(view, "the new event is searchable").toBeDefined();
@@ -277,7 +274,7 @@ test.describe("commands", () => {
     await openPalette(page);
     await option(page, "Sign out").click();
     await expect.poll(() => new URL(page.url()).pathname).toBe("/signin");
-    const me = await fetch(`${service}/api/trpc/auth.me`, { headers: { cookie }, signal: AbortSignal.timeout(10_000) });
+    const me = await fetch(`${service}/api/trpc/auth.me`, { headers: { cookie }, signal: AbortSignal.timeout(30_000) });
     expect(me.status).toBe(401);
   });
 });

@@ -20,7 +20,7 @@ async function changeElsewhere(principalId: string, instanceId: string, patch: R
     method: "POST",
     headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
     body: JSON.stringify({ principalId, clientRequestId: crypto.randomUUID(), eventId: view.eventId, instanceId: null, scope: "series", baseEtag: view.etag, patch }),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   expect(answer.status, "the change made elsewhere").toBe(200);
 }

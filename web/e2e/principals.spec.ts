@@ -106,12 +106,12 @@ test("the palette's People group offers every other choice with its keys, the in
 test("links naming oneself, a suspended owner or a stranger fall back to one's own calendars", async ({ browser }) => {
   // Casey's access to Alex is suspended by Alex.
   const casey = await signedIn(browser, "casey@pellory.test", `/w/${today}?p=${seed.users.alex.id}&set=x`);
-  await expect(casey.getByText("Alex Morgan suspended your access")).toBeVisible({ timeout: 15_000 });
+  await expect(casey.getByText("Alex Morgan suspended your access")).toBeVisible();
   await expect(casey).toHaveURL(new RegExp(`/w/${today}$`));
   await casey.goto(`/w/${today}?p=${seed.users.casey.id}`);
   await expect(casey).toHaveURL(new RegExp(`/w/${today}$`));
   await casey.goto(`/w/${today}?p=${seed.users.sam.id}`);
-  await expect(casey.getByText("Those calendars aren't shared with you anymore")).toBeVisible({ timeout: 15_000 });
+  await expect(casey.getByText("Those calendars aren't shared with you anymore")).toBeVisible();
   await expect(casey).toHaveURL(new RegExp(`/w/${today}$`));
   await casey.context().close();
 });

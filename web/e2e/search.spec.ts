@@ -20,7 +20,7 @@ async function openSearch(page: Page, path: string, theme: "light" | "dark" = "l
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByRole("heading", { name: "Search" })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("heading", { name: "Search" })).toBeVisible();
 }
 
 /** The search requests the page made, with their inputs, also when batched with other calls. */
@@ -92,7 +92,7 @@ for (const theme of ["light", "dark"] as const) {
     await page.screenshot({ path: test.info().outputPath(`search-${theme}.png`) });
     await control("faults", { target: "search.events", code: "INTERNAL_SERVER_ERROR", message: "Search index is rebuilding." });
     await field.fill("dentist");
-    await expect(page.getByText("Search failed. Search index is rebuilding.")).toBeVisible({ timeout: 15_000 });
+    await expect(page.getByText("Search failed. Search index is rebuilding.")).toBeVisible();
     await expect(page.getByTestId("search-results")).toHaveCount(0);
     expect(await seriousFindings(page)).toEqual([]);
   });

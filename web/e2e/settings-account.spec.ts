@@ -15,7 +15,7 @@ async function signedIn(browser: Browser, path = "/settings/account", theme: "li
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByRole("heading", { name: "Account", level: 2 })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("heading", { name: "Account", level: 2 })).toBeVisible();
   return page;
 }
 
@@ -23,12 +23,12 @@ async function signedIn(browser: Browser, path = "/settings/account", theme: "li
 async function asPage(page: Page, path: string): Promise<Response> {
   const cookies = await page.context().cookies(apiOrigin);
   const cookie = cookies.map((c) => `${c.name}=${c.value}`).join("; ");
-  return fetch(`${service}${path}`, { headers: { cookie }, signal: AbortSignal.timeout(10_000) });
+  return fetch(`${service}${path}`, { headers: { cookie }, signal: AbortSignal.timeout(30_000) });
 }
 
 async function storedMe(): Promise<any> {
   const { token } = await control("session", { email: "alex@pellory.test" });
-  const answer = await fetch(`${service}/api/trpc/auth.me`, { headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000) });
+  const answer = await fetch(`${service}/api/trpc/auth.me`, { headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000) });
   return (await answer.json()).result.data.user;
 }
 
@@ -57,7 +57,7 @@ test("an export is polled to ready, downloads as a zip with iCalendar files and 
   await page.getByRole("button", { name: "Export my data" }).click();
   await expect(page.getByText("Preparing your export. You’ll get a notification when it’s ready.")).toBeVisible();
   await expect(page.getByRole("button", { name: "Export my data" })).toBeDisabled();
-  await expect(page.getByText(/^Your export is ready \(\d+(\.\d)? kB\)\. You can download it until .+; then it’s deleted\.$/)).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByText(/^Your export is ready \(\d+(\.\d)? kB\)\. You can download it until .+; then it’s deleted\.$/)).toBeVisible();
   const messages: string[] = [];
   page.on("console", (m) => messages.push(m.text()));
   const downloading = page.waitForEvent("download");
@@ -89,10 +89,10 @@ test("an export is polled to ready, downloads as a zip with iCalendar files and 
   await page.getByRole("button", { name: "Export again" }).click();
   await expect(page.getByText("Preparing your export.", { exact: false })).toBeVisible();
   await control("clock", { advanceMs: 4000 });
-  await expect(page.getByRole("button", { name: "Export again" })).toBeEnabled({ timeout: 15_000 });
+  await expect(page.getByRole("button", { name: "Export again" })).toBeEnabled();
   await page.getByRole("button", { name: "Export again" }).click();
   await control("clock", { advanceMs: 4000 });
-  await expect(page.getByRole("button", { name: "Export again" })).toBeEnabled({ timeout: 15_000 });
+  await expect(page.getByRole("button", { name: "Export again" })).toBeEnabled();
   await page.getByRole("button", { name: "Export again" }).click();
   await expect(page.getByText("Couldn't start the export")).toBeVisible();
   await expect(page.getByText(/^You can export your data three times a day\. Try again in \d+ hours\.$/)).toBeVisible();
@@ -142,7 +142,7 @@ test("a sign-in before the date brings everything back", async ({ browser }) => 
   await confirmDeletion(page);
   await control("clock", { advanceMs: 3 * DAY });
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent("/settings/connections")}`);
-  await expect(page.getByRole("heading", { name: "Connections", level: 2 })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("heading", { name: "Connections", level: 2 })).toBeVisible();
   expect((await storedMe()).id).toBe(before.id);
   await page.goto("/settings/account?delete=1");
   const dialog = page.getByRole("dialog", { name: "Delete your Pellory account?" });
@@ -162,7 +162,7 @@ for (const theme of ["light", "dark"] as const) {
     const dialog = page.getByRole("dialog", { name: "Delete your Pellory account?" });
     await expect(dialog.getByRole("status").filter({ hasText: "Checking your account…" })).toBeVisible();
     expect(await seriousFindings(page)).toEqual([]);
-    await expect(dialog.getByRole("textbox", { name: "Type your e-mail address to confirm" })).toBeVisible({ timeout: 10_000 });
+    await expect(dialog.getByRole("textbox", { name: "Type your e-mail address to confirm" })).toBeVisible();
     expect(await seriousFindings(page)).toEqual([]);
     if (shots) await page.screenshot({ path: `${shots}/deletion-confirm-${theme}.png` });
     await dialog.getByRole("button", { name: "Cancel" }).click();

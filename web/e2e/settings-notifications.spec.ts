@@ -17,13 +17,13 @@ async function signedIn(browser: Browser, path: string, theme: "light" | "dark" 
     }
   }, theme);
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
-  await expect(page.locator("#settings-heading")).toBeVisible({ timeout: 15_000 });
+  await expect(page.locator("#settings-heading")).toBeVisible();
   return { page, context };
 }
 
 async function storedPrefs(): Promise<any> {
   const { token } = await control("session", { email: "alex@pellory.test" });
-  const answer = await fetch(`${service}/api/trpc/notifications.prefs`, { headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000) });
+  const answer = await fetch(`${service}/api/trpc/notifications.prefs`, { headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000) });
   return (await answer.json()).result.data;
 }
 
@@ -103,7 +103,7 @@ test("turning push on fails with the key's 404, and otherwise at the browser's p
   await expect(page.getByText("The server has no push key (404).")).toBeVisible();
   // Chromium here reaches no push service: with the real key the browser's own subscribe step fails.
   await pushCard(page).getByRole("button", { name: "Turn on push notifications" }).click();
-  await expect(page.getByText("Couldn't turn on push")).toHaveCount(2, { timeout: 20_000 });
+  await expect(page.getByText("Couldn't turn on push")).toHaveCount(2);
   await expect(pushCard(page).getByText("Notifications are allowed but this device is not subscribed yet.")).toBeVisible();
   expect((await control("push")).subscriptions).toEqual([]);
   await context.close();
@@ -209,7 +209,7 @@ for (const theme of ["light", "dark"] as const) {
       await setPermission(context, page, setting);
       await page.reload();
       const text = { prompt: "Get approvals and sync problems", denied: "Notifications are blocked", granted: "Notifications are allowed" }[setting];
-      await expect(pushCard(page).getByText(text, { exact: false })).toBeVisible({ timeout: 15_000 });
+      await expect(pushCard(page).getByText(text, { exact: false })).toBeVisible();
       await expect(page.getByRole("checkbox", { name: "Proposals: Push" })).toBeVisible();
       expect(await seriousFindings(page), `push card ${setting}`).toEqual([]);
       if (shots) await page.screenshot({ path: `${shots}/notifications-${setting}-${theme}.png`, fullPage: true });

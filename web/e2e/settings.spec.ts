@@ -13,7 +13,7 @@ async function noFindings(page: Page, what: string, theme: Theme, include?: stri
 }
 
 async function openSection(page: Page, label: string) {
-  await expect(page.getByRole("heading", { level: 2, name: label })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("heading", { level: 2, name: label })).toBeVisible();
 }
 
 function row(page: Page, name: string) {

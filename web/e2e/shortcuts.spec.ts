@@ -1,8 +1,5 @@
-import { expect as baseExpect, test, type Page } from "./support/test";
+import { expect, test, type Page } from "./support/test";
 import { control, openWeek, read, service, today } from "./support/standIn";
-
-// The machine may be loaded: each wait names what it waits for and allows for that.
-const expect = baseExpect.configure({ timeout: 15_000 });
 
 // The app's key bindings against the stand-in, in Chromium on Linux (so the command key is Ctrl).
 // The seed's today is Wednesday, March 4, 2026, 9:00 in Chicago; its sets are Work (key 1) and
@@ -23,7 +20,7 @@ async function onBackground(page: Page) {
 }
 
 async function clearFaults() {
-  const answer = await fetch(`${service}/__test/faults`, { method: "DELETE", signal: AbortSignal.timeout(10_000) });
+  const answer = await fetch(`${service}/__test/faults`, { method: "DELETE", signal: AbortSignal.timeout(30_000) });
   expect(answer.ok, "faults cleared").toBe(true);
 }
 

@@ -27,7 +27,7 @@ export async function readAs(email: string, procedure: string, input?: unknown):
   const { token } = await control("session", { email });
   const query = input === undefined ? "" : `?input=${encodeURIComponent(JSON.stringify(input))}`;
   const answer = await fetch(`${service}/api/trpc/${procedure}${query}`, {
-    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000),
+    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000),
   });
   expect(answer.status, procedure).toBe(200);
   return (await answer.json()).result.data;
@@ -39,7 +39,7 @@ export async function userIdOf(email: string): Promise<string> {
 
 /** The stand-in's consent page, answered as the person in the browser would. */
 export async function answerConsent(page: Page, decision: "Allow" | "Cancel", email?: string) {
-  await expect(page.getByRole("button", { name: "Allow" })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByRole("button", { name: "Allow" })).toBeVisible();
   if (email !== undefined) await page.getByLabel("Account").fill(email);
   await page.getByRole("button", { name: decision }).click();
 }

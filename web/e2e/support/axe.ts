@@ -42,6 +42,10 @@ export async function seriousViolations(page: Page, scope: { include?: string; e
       const axe = (window as unknown as { axe: { run: (ctx: unknown, o: unknown) => Promise<{ violations: AxeViolation[] }> } }).axe;
       const context = include || exclude ? { ...(include ? { include: [[include]] } : {}), ...(exclude ? { exclude: [[exclude]] } : {}) } : document;
       const running = () => new Set(document.getAnimations().filter((a) => a.playState === "running"));
+      // Something may have begun between the wait for animations and this run (a toast sliding
+      // in): axe would measure its colours on the way. Wait again instead.
+      const finite = [...running()].filter((a) => Number.isFinite(a.effect?.getComputedTiming().endTime ?? Infinity));
+      if (finite.length > 0) return { violations: [], changed: true };
       let changed = false;
       const observer = new MutationObserver(() => { changed = true; });
       observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });

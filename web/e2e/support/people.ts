@@ -1,5 +1,5 @@
 import { expect, type Browser, type Locator, type Page } from "@playwright/test";
-import { apiOrigin, control, service } from "./standIn";
+import { apiOrigin, control, firstLoad, service } from "./standIn";
 
 // Two people in two browser contexts, and the stand-in read and driven as either of them.
 
@@ -15,7 +15,7 @@ export async function call(email: string, procedure: string, input?: unknown): P
     method: mutation ? "POST" : "GET",
     headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
     ...(mutation ? { body: JSON.stringify(input ?? null) } : {}),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   const body = await answer.json();
   return { status: answer.status, data: body.result?.data ?? body.error };
@@ -34,7 +34,7 @@ export async function newPage(browser: Browser, width = 1440, theme: "light" | "
 export async function signedIn(browser: Browser, email: string, path: string, width = 1440, theme: "light" | "dark" = "light"): Promise<Page> {
   const page = await newPage(browser, width, theme);
   await page.goto(`${apiOrigin}/__test/sign-in?email=${encodeURIComponent(email)}&redirect=${encodeURIComponent(path)}`);
-  await expect(page.getByTestId("app-header")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("app-header")).toBeVisible(firstLoad);
   return page;
 }
 
@@ -48,7 +48,7 @@ export async function pollUntilShown(page: Page, shown: Locator): Promise<void> 
   await expect(async () => {
     await page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
     await expect(shown).toBeVisible({ timeout: 3_000 });
-  }, `after a poll: ${shown}`).toPass({ timeout: 20_000 });
+  }, `after a poll: ${shown}`).toPass({ timeout: 30_000 });
 }
 
 export async function lastMail(to: string): Promise<{ url: string; desktopUrl?: string }> {

@@ -24,7 +24,7 @@ export async function control(path: string, body?: unknown): Promise<any> {
     method: body === undefined ? "GET" : "POST",
     headers: { "content-type": "application/json" },
     ...(body === undefined ? {} : { body: JSON.stringify(body) }),
-    signal: AbortSignal.timeout(10_000),
+    signal: AbortSignal.timeout(30_000),
   });
   expect(answer.ok, `test control ${path}`).toBe(true);
   return answer.json();
@@ -34,11 +34,15 @@ export async function control(path: string, body?: unknown): Promise<any> {
 export async function read(procedure: string, input: unknown): Promise<any> {
   const { token } = await control("session", { email: "alex@pellory.test" });
   const answer = await fetch(`${service}/api/trpc/${procedure}?input=${encodeURIComponent(JSON.stringify(input))}`, {
-    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(10_000),
+    headers: { authorization: `Bearer ${token}` }, signal: AbortSignal.timeout(30_000),
   });
   expect(answer.status, procedure).toBe(200);
   return (await answer.json()).result.data;
 }
+
+/** The wait for a page's first view after a sign-in or a load from nothing (the bundle, the
+ * session and the first queries) where the page gets a small share of two loaded cores. */
+export const firstLoad = { timeout: 60_000 };
 
 /** Alex's week of the seed's today, at a fixed clock, in a theme. */
 export async function openWeek(page: Page, theme: "light" | "dark") {
@@ -48,5 +52,5 @@ export async function openWeek(page: Page, theme: "light" | "dark") {
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId("calendar-view")).toBeVisible(firstLoad);
 }
