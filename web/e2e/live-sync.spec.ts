@@ -103,7 +103,8 @@ test.describe("with broker settings", () => {
       }),
     });
     expect(res.status).toBe(200);
-    await expect(page.locator('[data-pane="current"] [data-event-id]', { hasText: "Pushed over the live channel" })).toBeVisible();
+    // Under the fallback poller's 30 s, so only the live message can have brought it.
+    await expect(page.locator('[data-pane="current"] [data-event-id]', { hasText: "Pushed over the live channel" })).toBeVisible({ timeout: 20_000 });
     expect(await weekCalls()).toBeGreaterThan(before);
   });
 });
