@@ -51,7 +51,7 @@ class LiveUpdatesInShellTest(harness.ShellTestCase):
         self.assertEqual((broker.scheme, broker.hostname), ("wss", "127.0.0.1"), BROKER_ORIGIN)
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
-        self.addCleanup(self._print_log_on_failure)
+        self.addCleanup(harness.print_log_on_failure, self, self.desktop)
         self.files = os.path.join(self.desktop.root, "certificates")
         os.makedirs(self.files)
         self.broker_certificate = os.path.join(self.files, "broker.pem")
