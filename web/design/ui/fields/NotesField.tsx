@@ -18,7 +18,8 @@ export function NotesField({ label, description, errorMessage, placeholder, clas
       className={classNames("flex flex-col gap-1", typeof className === "string" ? className : undefined)}
     >
       {label ? <FieldLabel>{label}</FieldLabel> : null}
-      <TextArea rows={3} placeholder={placeholder} className={classNames(inputClasses(), "h-auto min-h-16 resize-y py-1.5")} />
+      {/* A long note (a provider's whole description) is laid out only once the field comes into view. */}
+      <TextArea rows={3} placeholder={placeholder} className={classNames(inputClasses(), "h-auto min-h-16 resize-y py-1.5 [content-visibility:auto]")} />
       <FieldFooter description={description} errorMessage={errorMessage} />
     </TextField>
   );
