@@ -1,3 +1,4 @@
+import type { Page } from "@playwright/test";
 import { expect, test } from "./support/test";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
@@ -5,21 +6,29 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { writeServiceWorker } from "../build/serviceWorker";
 import { apiOrigin, control, today } from "./support/standIn";
+import { recordTexts, seenTexts } from "./support/seen";
 
 // The browser version's service worker in Chromium: after one visit the app opens offline, while
 // the service's own paths are never answered from the cache.
 
 test.describe.configure({ timeout: 120_000 });
 
-test.beforeEach(async () => {
+const offlineNotice = ["Pellory works offline now", "Saved calendars open without a connection."];
+
+test.beforeEach(async ({ page }) => {
   await control("reset", { today });
+  await recordTexts(page, offlineNotice);
 });
+
+/** The offline notice came: recorded as it was added, since the toast is gone again after seconds. */
+async function offlineNoticeShown(page: Page): Promise<void> {
+  await expect.poll(() => seenTexts(page), { message: "the offline notice shown", timeout: 60_000 }).toEqual(offlineNotice);
+}
 
 test("opens offline on a second visit, but never answers the service's paths from the cache", async ({ page, context }) => {
   await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible({ timeout: 30_000 });
-  await expect(page.getByText("Pellory works offline now")).toBeVisible({ timeout: 60_000 });
-  await expect(page.getByText("Saved calendars open without a connection.")).toBeVisible();
+  await offlineNoticeShown(page);
   await page.evaluate(async () => { await navigator.serviceWorker.ready; });
   await page.reload();
   await expect.poll(() => page.evaluate(() => navigator.serviceWorker.controller !== null), { message: "the worker controls the page" }).toBe(true);
@@ -91,7 +100,7 @@ test("a rebuilt app shows the new-version toast, and Reload reloads once into it
     // Signed in at the service; the session cookie is the service's, so the other origin uses it too.
     await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent("/settings")}`);
     await page.goto(`${host.origin}/settings`);
-    await expect(page.getByText("Pellory works offline now")).toBeVisible({ timeout: 60_000 });
+    await offlineNoticeShown(page);
     await page.evaluate(async () => { await navigator.serviceWorker.ready; });
     await page.reload();
     await expect.poll(() => page.evaluate(() => navigator.serviceWorker.controller !== null), { message: "the worker controls the page" }).toBe(true);
