@@ -171,7 +171,17 @@ class PrivateBus : public ::testing::Environment {
     ASSERT_TRUE(address.has_value()) << "dbus-daemon gave no address";
     setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
   }
-  void TearDown() override { daemon_.reset(); }
+  void TearDown() override {
+    // GLib ends a process whose shared session connection the bus closes: it raises SIGTERM the
+    // next time the main context runs. Stopping the bus runs that context while it waits for the
+    // daemon to end, which would kill the program after its tests passed whenever the close comes
+    // in before the daemon's exit does.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_set_exit_on_close(bus, FALSE);
+      g_object_unref(bus);
+    }
+    daemon_.reset();
+  }
 
  private:
   std::unique_ptr<Child> daemon_;
