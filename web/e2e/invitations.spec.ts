@@ -2,6 +2,7 @@ import { expect, test, type Page } from "./support/test";
 import { seriousFindings } from "./support/axe";
 import { call, lastMail, newPage, pollUntilShown, signedIn } from "./support/people";
 import { control, today } from "./support/standIn";
+import { recordTexts, seenTexts } from "./support/seen";
 
 // The page's own alert: the toasts (the offline notice slides in whenever the worker is ready) sit outside the main region.
 const pageAlert = (page: Page) => page.getByRole("main").getByRole("alert");
@@ -78,9 +79,11 @@ test("a new account accepts an invitation from the e-mail and follows its suspen
   await name.fill("  ");
   await expect(invitee.getByRole("button", { name: "Accept invitation" })).toBeDisabled();
   await name.fill("Nia Okafor");
+  // The toast is gone after seconds, which the week's loading can take on a loaded machine.
+  await recordTexts(invitee, ["Invitation accepted"]);
   await invitee.getByRole("button", { name: "Accept invitation" }).click();
   await expect(invitee).toHaveURL(new RegExp(`/w/\\d{4}-\\d{2}-\\d{2}\\?p=${alexId}$`));
-  await expect(invitee.getByText("Invitation accepted")).toBeVisible();
+  await expect.poll(() => seenTexts(invitee), { message: "the acceptance toast shown" }).toContain("Invitation accepted");
   expect(await invitee.evaluate(() => JSON.stringify({ ...sessionStorage }))).not.toContain(token);
   const accepted = await ownDelegation();
   expect(accepted.delegation).toMatchObject({ status: "active" });
