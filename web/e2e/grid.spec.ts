@@ -361,10 +361,18 @@ test.describe("print", () => {
     const hour = looks.bodyHeight / 24;
     expect(Math.abs(focus.y - colBox.y - (13 * hour + 1))).toBeLessThan(2);
     expect(Math.abs(focus.height - (2 * hour - 2))).toBeLessThan(2);
+    // The resize handles, the item's two pseudo-elements under the pointer, are not printed.
+    const focusItem = await blockOf(page, "Focus time");
+    const handles = () =>
+      focusItem.evaluate((el) => [getComputedStyle(el, "::before").content, getComputedStyle(el, "::after").content]);
+    await focusItem.hover();
+    expect(await handles()).toEqual(["none", "none"]);
 
     await page.emulateMedia({ media: "screen" });
     await expect(page.locator('[data-pane="next"]')).toBeAttached();
     await expect(page.getByTestId("now-line")).toBeVisible();
+    await focusItem.hover();
+    await expect.poll(handles).toEqual(['""', '""']);
   });
 
   test("the month prints on one page with unbroken weeks and no +more buttons", async ({ page }, info) => {

@@ -1,6 +1,7 @@
 // Where things are on screen when a drag starts, measured once, and the pointer read against it.
 import { fromAxisMinute, type TimeAxis } from "../views/axis";
 import type { Band, Point } from "./gesture";
+import type { Edge } from "./targets";
 
 export interface ColumnEdges {
   left: number;
@@ -63,6 +64,22 @@ export function positivePx(value: string | null | undefined): number | null {
 /** The band auto-scroll works in: from the lower of the scroller's top and the all-day row's bottom down to the scroller's bottom. */
 export function autoScrollBand(scrollRect: { top: number; bottom: number }, allDayBottom: number): Band {
   return { top: Math.max(scrollRect.top, allDayBottom), bottom: scrollRect.bottom };
+}
+
+/**
+ * The resize handle under a press on an item's wrapper: `edges` is its `data-resize` ("start end",
+ * "start" or "end"), `size` the handles' depth. A block's handles lie along its top and bottom, a
+ * chip's along its sides; where the two meet on a short piece the end's lies on top.
+ */
+export function handleAt(
+  edges: string | null, rect: CellRect, p: Point, placement: "block" | "chip", size: number,
+): Edge | undefined {
+  if (!edges) return undefined;
+  const has = new Set(edges.split(" "));
+  const [fromStart, toEnd] = placement === "chip" ? [p.x - rect.left, rect.right - p.x] : [p.y - rect.top, rect.bottom - p.y];
+  if (has.has("end") && toEnd >= 0 && toEnd <= size) return "end";
+  if (has.has("start") && fromStart >= 0 && fromStart <= size) return "start";
+  return undefined;
 }
 
 /** Measures the current pane of a time grid. */

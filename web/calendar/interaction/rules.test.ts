@@ -5,7 +5,7 @@ import { buildTimeAxis } from "../views/axis";
 import {
   autoScrollStep, clampScroll, leavesTolerance, longPressElapsed, passesThreshold, startsGesture,
 } from "./gesture";
-import { autoScrollBand, axisMinuteAt, columnAt, elapsedMinuteAt, nearestCell, positivePx, readPointer, zoneAt, type TimeGridGeometry } from "./geometry";
+import { autoScrollBand, axisMinuteAt, columnAt, elapsedMinuteAt, handleAt, nearestCell, positivePx, readPointer, zoneAt, type TimeGridGeometry } from "./geometry";
 import {
   allDaySpan, clickCreateTarget, createDragTarget, localDays, monthDropDates, monthMoveStart, monthMoveTarget, moveStart, moveTarget,
   resizeAllDayTarget, resizeTimedTarget, sameTimes, type Times,
@@ -145,6 +145,29 @@ describe("pointer to column, zone and minute", () => {
     ["calc(1px)", null],
   ])("hour height %j", (value, expected) => {
     expect(positivePx(value)).toBe(expected);
+  });
+});
+
+describe("which resize handle a press on an item's wrapper is on", () => {
+  const block = { left: 100, right: 200, top: 300, bottom: 400 };
+  const short = { left: 100, right: 200, top: 300, bottom: 310 };
+  test.each([
+    ["a block's top", "start end", block, { x: 150, y: 303 }, "block", "start"],
+    ["a block's bottom", "start end", block, { x: 150, y: 396 }, "block", "end"],
+    ["a block's middle", "start end", block, { x: 150, y: 350 }, "block", undefined],
+    ["the top of a piece that goes on before", "end", block, { x: 150, y: 302 }, "block", undefined],
+    ["the bottom of a piece that goes on after", "start", block, { x: 150, y: 398 }, "block", undefined],
+    ["where both meet on a short block: the end's", "start end", short, { x: 150, y: 305 }, "block", "end"],
+    ["a chip's left side", "start end", block, { x: 103, y: 350 }, "chip", "start"],
+    ["a chip's right side", "start end", block, { x: 197, y: 305 }, "chip", "end"],
+    ["outside the item", "start end", block, { x: 150, y: 410 }, "block", undefined],
+    ["an item without handles", null, block, { x: 150, y: 302 }, "block", undefined],
+  ] as const)("%s", (_name, edges, rect, p, placement, expected) => {
+    expect(handleAt(edges, rect, p, placement, 6)).toBe(expected);
+  });
+  test("a finger's wider handles", () => {
+    expect(handleAt("start end", block, { x: 150, y: 310 }, "block", 6)).toBeUndefined();
+    expect(handleAt("start end", block, { x: 150, y: 310 }, "block", 12)).toBe("start");
   });
 });
 

@@ -13,7 +13,7 @@ import { announcedTitle } from "../views/gridEdits";
 import type { GridEvent } from "../views/gridEvent";
 import type { PaneModel } from "../views/timeGridModel";
 import { clockTime, compactRange, localDate, longDay, shortDay } from "../views/texts";
-import { elapsedMinuteAt, measureTimeGrid, readPointer, type TimeGridGeometry } from "./geometry";
+import { elapsedMinuteAt, handleAt, measureTimeGrid, positivePx, readPointer, type TimeGridGeometry } from "./geometry";
 import { startPointerGesture, startsGesture, type Point } from "./gesture";
 import { DragGhost } from "./ghost";
 import {
@@ -26,6 +26,12 @@ import {
 } from "./targets";
 
 const MINUTE_MS = 60_000;
+
+function pressedHandle(itemEl: HTMLElement, p: Point): Edge | undefined {
+  const placement = itemEl.getAttribute("data-placement") === "chip" ? "chip" : "block";
+  const size = positivePx(getComputedStyle(itemEl).getPropertyValue("--resize-handle")) ?? 6;
+  return handleAt(itemEl.getAttribute("data-resize"), itemEl.getBoundingClientRect(), p, placement, size);
+}
 const navKeys = new Set<string>(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown"]);
 const arrows = new Set<string>(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
 
@@ -323,7 +329,8 @@ export function useTimeGridInteraction(args: TimeGridInteraction): void {
         const item = a.items.get(id);
         if (!item) return;
         const caps = a.grid.capabilities(item);
-        const edge = target.closest<HTMLElement>("[data-resize]")?.getAttribute("data-resize") as Edge | undefined;
+        // The handles are the wrapper's pseudo-elements: only a press on one has the wrapper as its target.
+        const edge = target === itemEl ? pressedHandle(itemEl, { x: e.clientX, y: e.clientY }) : undefined;
         if (edge) {
           if (!caps.resize) return;
           const chip = inAllDayRow;

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { densityMetrics, type Density } from "../../design/tokens/density";
 import type { OverlapMode } from "../layout/types";
 import type { DateRange } from "../time/range";
@@ -104,9 +104,13 @@ function useSelection(selectedId: string | null): SelectionStore {
   return store;
 }
 
+
 export const keyboardHint =
   "Arrow keys move between time slots and events. Enter opens an event, or creates one in an empty slot; N creates. Alt (Option) with the arrow keys moves an event; add Shift to change when it ends.";
 export const readOnlyKeyboardHint = "Arrow keys move between time slots and events. Enter opens an event.";
+
+// The items' resize handles are wider under a finger (the style sheet's default is 6px).
+const touchHandles = { "--resize-handle": "12px" } as CSSProperties;
 
 /** Every calendar view: picks the time grid, the month grid or the agenda, and provides the grid context. */
 export function CalendarSurface(props: CalendarSurfaceProps) {
@@ -245,7 +249,12 @@ export function CalendarSurface(props: CalendarSurfaceProps) {
   return (
     <GridContext.Provider value={context}>
       <ClockContext.Provider value={clock}>
-        <div ref={rootRef} className="calendar-surface relative flex h-full min-h-0 w-full flex-col text-fg" data-view={view}>
+        <div
+          ref={rootRef}
+          className="calendar-surface relative flex h-full min-h-0 w-full flex-col text-fg"
+          data-view={view}
+          style={density === "touch" ? touchHandles : undefined}
+        >
           {body}
           <span id={hintId} hidden>
             {readOnly ? readOnlyKeyboardHint : keyboardHint}

@@ -64,7 +64,7 @@ export const EventItem = memo(function EventItem({
   const action = grid.renderEventAction?.(item, placement);
   const { selected, tabStop } = useItemState(item.id, eventKey);
   const tabbable = tabbableProp ?? tabStop;
-  const handle = grid.density === "touch" ? 12 : 6;
+  const edges = resizeHandles && caps.resize ? resizeEdges(continuesBefore, continuesAfter) : undefined;
   return (
     <div
       className={classNames("group absolute", movable && "cursor-grab", className)}
@@ -74,6 +74,8 @@ export const EventItem = memo(function EventItem({
       data-column={column}
       data-movable={movable ? "true" : "false"}
       data-calendar-id={item.calendarId}
+      data-resize={edges}
+      data-placement={edges ? placement : undefined}
     >
       <PlainEventPill
         title={item.title}
@@ -97,8 +99,6 @@ export const EventItem = memo(function EventItem({
       />
       {statusBadge ? <span className="pointer-events-none absolute top-0.5 right-1">{statusBadge}</span> : null}
       {action ? <span className="absolute right-1 bottom-1" data-grid-ignore>{action}</span> : null}
-      {resizeHandles && caps.resize && !continuesBefore ? <ResizeHandle edge="start" placement={placement} size={handle} /> : null}
-      {resizeHandles && caps.resize && !continuesAfter ? <ResizeHandle edge="end" placement={placement} size={handle} /> : null}
       <span id={descriptionId} hidden>
         {describe(item, caps, grid.timeZone, grid.locale)}
       </span>
@@ -106,22 +106,13 @@ export const EventItem = memo(function EventItem({
   );
 });
 
-// Static classes rather than an inline style per handle: two handles per block were most of the
-// style properties a press set on the page.
-const handleClasses = {
-  block: {
-    start: "inset-x-0 top-0 cursor-ns-resize",
-    end: "inset-x-0 bottom-0 cursor-ns-resize",
-    size: { 6: "h-[6px]", 12: "h-[12px]" },
-  },
-  chip: {
-    start: "inset-y-0 left-0 cursor-ew-resize",
-    end: "inset-y-0 right-0 cursor-ew-resize",
-    size: { 6: "w-[6px]", 12: "w-[12px]" },
-  },
-} as const;
-
-function ResizeHandle({ edge, placement, size }: { edge: "start" | "end"; placement: "block" | "chip"; size: 6 | 12 }) {
-  const look = handleClasses[placement];
-  return <span aria-hidden data-resize={edge} className={`absolute z-[1] ${look[edge]} ${look.size[size]}`} />;
+/**
+ * Which ends of a piece can be stretched. The handles are the wrapper's pseudo-elements (see the
+ * interaction style sheet), so a busy week does not carry two elements per block for them.
+ */
+function resizeEdges(continuesBefore: boolean, continuesAfter: boolean): string | undefined {
+  if (continuesBefore && continuesAfter) return undefined;
+  if (continuesBefore) return "end";
+  if (continuesAfter) return "start";
+  return "start end";
 }
