@@ -172,9 +172,7 @@ test("Search all events opens the search page with the trimmed text", async ({ p
 
 test("an event found from the agenda opens the week view on its date with the event", async ({ page }) => {
   const { date, instanceId } = await searchableEvent("Lantern walk");
-  await openWeek(page, "light");
-  await page.goto(`/a?date=${today}`);
-  await expect(page.getByTestId("calendar-view")).toBeVisible();
+  await openWeek(page, "light", `/a?date=${today}`);
   await openPalette(page);
   await field(page).fill("lantern");
   const found = option(page, /^Lantern walk/);
@@ -205,9 +203,7 @@ test.describe("commands", () => {
   for (const [name, from, to] of cases) {
     test(`${name} goes where it says`, async ({ page }) => {
       const home = (await control("seed")).sets.home as string;
-      await openWeek(page, "light");
-      await page.goto(from.replace("HOME", home));
-      await expect(page.getByTestId("calendar-view")).toBeVisible();
+      await openWeek(page, "light", from.replace("HOME", home));
       await expect(page.getByTestId("rail").getByRole("link", { name: /^Home/ })).toBeVisible();
       await openPalette(page);
       await option(page, name).click();

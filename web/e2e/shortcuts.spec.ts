@@ -50,9 +50,7 @@ test.describe("navigation and view keys", () => {
   for (const [name, from, key, to] of cases) {
     test(name, async ({ page }) => {
       const setId = (await control("seed")).sets.work as string;
-      await openWeek(page, "light");
-      await page.goto(from.replace("SET", setId));
-      await expect(page.getByTestId("calendar-view")).toBeVisible();
+      await openWeek(page, "light", from.replace("SET", setId));
       await onBackground(page);
       await page.keyboard.press(key);
       await expect.poll(() => pathAndSearch(page)).toMatch(new RegExp(to.source.replace("SET", setId)));
@@ -73,9 +71,7 @@ test.describe("navigation and view keys", () => {
   });
 
   test("typing t in the quick-add input stays on the page; T on the background goes to today", async ({ page }) => {
-    await openWeek(page, "light");
-    await page.goto("/w/2026-03-18");
-    await expect(page.getByTestId("calendar-view")).toBeVisible();
+    await openWeek(page, "light", "/w/2026-03-18");
     const input = page.locator("#quick-add-input");
     await input.click();
     await page.keyboard.type("tt");
@@ -283,8 +279,7 @@ test.describe("event keys", () => {
 
   test("E and Delete do nothing on an event that does not allow them", async ({ page }) => {
     const principalId = await alexId();
-    await openWeek(page, "light");
-    await page.goto("/w/2026-03-16");
+    await openWeek(page, "light", "/w/2026-03-16");
     // The holiday calendar is read-only.
     const holiday = page.locator('[data-pane="current"] [data-event-id]', { hasText: "Founders’ Day" }).first();
     await holiday.click();

@@ -44,13 +44,13 @@ export async function read(procedure: string, input: unknown): Promise<any> {
  * session and the first queries) where the page gets a small share of two loaded cores. */
 export const firstLoad = { timeout: 60_000 };
 
-/** Alex's week of the seed's today, at a fixed clock, in a theme. */
-export async function openWeek(page: Page, theme: "light" | "dark") {
+/** Alex's week of the seed's today (or another calendar address), at a fixed clock, in a theme. */
+export async function openWeek(page: Page, theme: "light" | "dark", path = `/w/${today}`) {
   await page.clock.setFixedTime(new Date("2026-03-04T15:00:00Z"));
   await page.addInitScript((t) => {
     localStorage.setItem("pellory.preferences", JSON.stringify({ state: { theme: t, density: "comfortable" }, version: 1 }));
   }, theme);
   await page.setViewportSize({ width: 1440, height: 900 });
-  await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
+  await page.goto(`${apiOrigin}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(path)}`);
   await expect(page.getByTestId("calendar-view")).toBeVisible(firstLoad);
 }
