@@ -5,8 +5,8 @@ import { apiOrigin, control, firstLoad, read, service, today } from "./support/s
 // The activity page against the stand-in: filters in the address, undo from the log, and the export.
 const shots = process.env.PELLORY_E2E_SHOTS ?? null;
 let seed: any;
-// A signed-in page, a write and axe in both themes do not fit the default 30 s on a shared machine.
-test.describe.configure({ timeout: 90_000 });
+// A signed-in page, a write and axe in both themes a test: three times the suite's deadline.
+test.slow(() => true, "a signed-in page, a write and axe runs a test");
 
 test.beforeEach(async () => {
   await control("reset", { today });

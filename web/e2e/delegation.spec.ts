@@ -73,9 +73,9 @@ async function choose(page: Page, scope: ReturnType<Page["getByRole"]>, control:
   await expect(page.getByRole("listbox")).toHaveCount(0);
 }
 
-test.beforeEach(async ({}, testInfo) => {
-  // Two users or two themes a test, each page checked with axe: well beyond the suite's default.
-  testInfo.setTimeout(150_000);
+test.beforeEach(async () => {
+  // Two users or two themes a test, each page checked with axe: three times the suite's deadline.
+  test.slow();
   await control("reset", { today });
 });
 

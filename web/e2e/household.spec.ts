@@ -6,8 +6,8 @@ import { apiOrigin, control, firstLoad, service, today } from "./support/standIn
 // two people with calendars and lanes by person by default. The seed's today is Wednesday,
 // March 4, 2026 (Chicago).
 
-// Each test drives several pages and axe runs; on a loaded machine they take their time.
-test.describe.configure({ timeout: 120_000 });
+// Each test drives several pages and axe runs: three times the suite's deadline.
+test.slow(() => true, "several pages and axe runs a test");
 
 test.beforeEach(async () => {
   await control("reset", { today });

@@ -5,8 +5,8 @@ import { apiOrigin, control, firstLoad, read, service, today } from "./support/s
 // Proposals between two users against the stand-in: Jordan proposes on Alex's work calendar, Alex decides.
 const shots = process.env.PELLORY_E2E_SHOTS ?? null;
 let seed: any;
-// Two signed-in windows and several axe runs do not fit the default 30 s on a shared machine.
-test.describe.configure({ timeout: 90_000 });
+// Two signed-in windows and several axe runs a test: three times the suite's deadline.
+test.slow(() => true, "two signed-in windows and axe runs a test");
 
 test.beforeEach(async () => {
   await control("reset", { today });

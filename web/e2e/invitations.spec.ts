@@ -28,7 +28,7 @@ async function ownDelegation() {
 }
 
 test("a new account accepts an invitation from the e-mail and follows its suspension, resumption and revocation", async ({ browser }) => {
-  test.setTimeout(120_000);
+  test.slow(); // a new account's sign-up, an e-mail and four states of the invitation
   const seed = await control("seed");
   const alexId = seed.users.alex.id as string;
 

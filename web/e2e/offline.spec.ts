@@ -10,7 +10,8 @@ import { recordTexts, seenTexts } from "./support/seen";
 // The browser version's service worker in Chromium: after one visit the app opens offline, while
 // the service's own paths are never answered from the cache.
 
-test.describe.configure({ timeout: 120_000 });
+// Each test loads the app twice or more and waits for its worker: three times the suite's deadline.
+test.slow(() => true, "several loads of the app and its worker a test");
 
 const offlineNotice = ["Pellory works offline now", "Saved calendars open without a connection."];
 

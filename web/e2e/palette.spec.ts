@@ -76,7 +76,6 @@ async function searchableEvent(title: string): Promise<{ date: string; instanceI
 }
 
 test.beforeEach(async () => {
-  test.setTimeout(120_000);
   await control("reset", { today });
 });
 

@@ -8,8 +8,6 @@ import { control, today } from "./support/standIn";
 const shots = process.env.PELLORY_E2E_SHOTS ?? null;
 let seed: any;
 
-test.describe.configure({ timeout: 60_000 });
-
 test.beforeEach(async () => {
   await control("reset", {});
   seed = await control("seed");

@@ -5,8 +5,8 @@ import { apiOrigin, control, service, today } from "./support/standIn";
 // The search page in Chromium against the stand-in: what it asks for, the address and history
 // while typing and choosing, and its status lines in both themes.
 
-// Each test drives several pages and axe runs; on a loaded machine they take their time.
-test.describe.configure({ timeout: 120_000 });
+// Each test drives several pages and axe runs: three times the suite's deadline.
+test.slow(() => true, "several pages and axe runs a test");
 
 test.beforeEach(async () => {
   await control("reset", { today });

@@ -152,7 +152,7 @@ test("a sign-in before the date brings everything back", async ({ browser }) => 
 
 for (const theme of ["light", "dark"] as const) {
   test(`the account section and each deletion dialog state pass axe (${theme})`, async ({ browser }) => {
-    test.setTimeout(120_000);
+    test.slow(); // every deletion dialog state, each checked with axe
     const page = await signedIn(browser, "/settings/account", theme);
     expect(await seriousFindings(page)).toEqual([]);
     if (shots) await page.screenshot({ path: `${shots}/account-${theme}.png`, fullPage: true });

@@ -59,7 +59,6 @@ test.beforeEach(async () => {
 });
 
 test("channel choices, the digest and quiet hours are stored", async ({ browser }) => {
-  test.setTimeout(60_000);
   const { page, context } = await signedIn(browser, "/settings/notifications");
   const before = await storedPrefs();
   const box = page.getByRole("checkbox", { name: "Proposals: Push" });
@@ -203,7 +202,7 @@ test("shortcuts show Ctrl for the command key, and About shows the configured ve
 
 for (const theme of ["light", "dark"] as const) {
   test(`every section and push card state passes axe (${theme})`, async ({ browser }) => {
-    test.setTimeout(180_000);
+    test.slow(); // every section and push card state, each checked with axe
     const { page, context } = await signedIn(browser, "/settings/notifications", theme);
     for (const setting of ["prompt", "denied", "granted"] as const) {
       await setPermission(context, page, setting);

@@ -30,7 +30,7 @@ test.beforeEach(async () => {
 
 for (const theme of ["light", "dark"] as const) {
   test(`the frame, the three sections, the disconnect dialog and the set form have no serious finding (${theme})`, async ({ browser }) => {
-    test.setTimeout(90_000);
+    test.slow(); // three sections, a dialog and a form, each checked with axe
     const page = await signedInPage(browser, alex, "/settings/connections", theme);
     await openSection(page, "Connections");
     const nav = page.getByRole("navigation", { name: "Settings" });

@@ -29,7 +29,6 @@ async function alexId(): Promise<string> {
 }
 
 test.beforeEach(async () => {
-  test.setTimeout(120_000);
   await control("reset", { today });
   await clearFaults();
 });
