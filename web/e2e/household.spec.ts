@@ -160,7 +160,8 @@ for (const theme of ["light", "dark"] as const) {
     // 22:30 in Chicago: kiosk mode dims.
     await openAs(page, `/household/${today}`, { theme, at: "2026-03-05T04:30:00Z" });
     for (const search of ["", "?layout=overlay", "?layout=week"]) {
-      await page.goto(`/household/2026-03-04${search}`);
+      // The first layout is the address just opened.
+      if (search) await page.goto(`/household/${today}${search}`);
       await expect(grid(page)).toBeVisible();
       expect(await seriousFindings(page), search || "lanes").toEqual([]);
       await page.screenshot({ path: test.info().outputPath(`household-${theme}${search.replace(/\W+/g, "-")}.png`) });
