@@ -5,6 +5,7 @@ launch, the two windows, the host object, the command bridge and the log file.
 import json
 import os
 import re
+import signal
 import subprocess
 import unittest
 
@@ -61,6 +62,31 @@ class SingleInstance(ShellTestCase):
         # The record never carries the link itself.
         self.assertNotIn("code=abc", "\n".join(m for _, _, m in self.desktop.log_records()
                                                if m.startswith("second launch")))
+
+    def test_a_second_launch_outwaits_a_running_instance_that_answers_late(self):
+        # A stopped first instance answers nothing, as one still starting on a loaded machine
+        # answers nothing until its main loop runs: the handover times out once (the bus's 25 s)
+        # and is asked again, and the link arrives when the first instance answers.
+        first = self.desktop.launch()
+        out_path = os.path.join(self.desktop.root, "late-second.out")
+        os.kill(first.pid, signal.SIGSTOP)
+        try:
+            with open(out_path, "wb") as out:
+                second = self.desktop.start_process([harness.BINARY, "pellory://open"], stdout=out,
+                                                    stderr=subprocess.STDOUT)
+
+            def second_output():
+                with open(out_path, encoding="utf-8", errors="replace") as f:
+                    return f.read()
+
+            wait_for(lambda: "did not answer the handover in time (attempt 1 of 4); asking again" in second_output(),
+                     timeout=90, what="the second launch's first handover timing out")
+            self.assertIsNone(second.poll(), second_output())
+        finally:
+            os.kill(first.pid, signal.SIGCONT)
+        self.assertEqual(second.wait(timeout=90), 0, second_output())
+        self.desktop.wait_for_log(LIB + r"\[INFO\] second launch \(2 args\) forwarded to the running instance$")
+        self.assertEqual(pellory_processes(self.desktop), [first.pid])
 
     def test_main_brought_forward_by_a_second_launch(self):
         self.desktop.launch()

@@ -143,11 +143,23 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 
 namespace detail {
 
+// An instance that is starting owns its name on the bus before its main loop runs, and answers a
+// second launch's handover only once that loop does. On a loaded machine that can take longer than
+// the bus's 25 s: ask again rather than lose what the second launch carries (a link clicked while
+// the first one starts), a bounded number of times.
+constexpr int handover_attempts = 4;
+
 Result<void> register_application(App::Impl& app) {
   if (app.registered) return ok();
-  g_error_ptr error;
-  if (!g_application_register(G_APPLICATION(app.gtk_app), nullptr, out(error)))
-    return make_error(ErrorKind::registration, "could not register the application: " + message_of(error));
+  for (int attempt = 1;; ++attempt) {
+    g_error_ptr error;
+    if (g_application_register(G_APPLICATION(app.gtk_app), nullptr, out(error))) break;
+    if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT) || attempt == handover_attempts)
+      return make_error(ErrorKind::registration, "could not register the application: " + message_of(error));
+    framework_logger()->warn(
+        "the running instance did not answer the handover in time (attempt {} of {}); asking again", attempt,
+        handover_attempts);
+  }
   app.registered = true;
   if (g_application_get_is_remote(G_APPLICATION(app.gtk_app))) {
     // Another instance runs: hand it our command line and end here, before any window exists.
