@@ -1,0 +1,183 @@
+// Paging in the whole app in Debian's Chromium: the router, the query cache and each week's
+// events from a stand-in of its own, filled through its write path with N events in every week
+// the run visits (beside the seed's own). For each size it opens the week (navigation start to
+// the first painted frame with all its events), presses next week ×50 and previous week ×50,
+// switches views and goes to today, and prints p50 / p95 / max from the key event to the first
+// painted frame of what the calendar settled on (appPagingProbe.js), with the page's main-thread
+// CPU time per press. With --memory it then makes 500 navigations at 200 events a week and prints
+// the JS heap, DOM counters and renderer PSS after two collections, before and after.
+// scripts/bench-paging runs this beside the same presses in the real shell. Run from web/:
+//   npx tsx calendar/views/bench/app-paging.ts [--sizes 50,200,2000] [--presses 50] [--opens 3] [--memory] [--navigations 500]
+import { readFileSync } from "node:fs";
+import type { BrowserContext, CDPSession, Page } from "playwright-core";
+import { startAppBench } from "../../../e2e/support/benchPage";
+import { addDays } from "../../layout/dates";
+import { todayIn } from "../../time/instants";
+import { percentile } from "./stats";
+import { fillWeeks } from "./weekFill";
+
+function option(name: string, fallback: string): string {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? (process.argv[i + 1] ?? fallback) : fallback;
+}
+const sizes = option("sizes", "50,200,2000").split(",").map(Number);
+const presses = Number(option("presses", "50"));
+const opens = Number(option("opens", "3"));
+const navigations = Number(option("navigations", "500"));
+const ZONE = "America/Chicago";
+const probeSource = readFileSync(new URL("./appPagingProbe.js", import.meta.url), "utf8");
+
+interface PressRecord {
+  key: string;
+  ms: number;
+  before: string;
+  after: string;
+  cpu: number;
+}
+
+/** The keys of one run: next ×n, previous ×n, four view switches ×5, then three weeks on and Today ×10. */
+function pressSequence(n: number): string[] {
+  const keys: string[] = [];
+  for (let i = 0; i < n; i++) keys.push("ArrowRight");
+  for (let i = 0; i < n; i++) keys.push("ArrowLeft");
+  for (let i = 0; i < 5; i++) keys.push("m", "w", "d", "w");
+  for (let i = 0; i < 10; i++) keys.push("ArrowRight", "ArrowRight", "ArrowRight", "t");
+  return keys;
+}
+
+function mondayOf(date: string): string {
+  return addDays(date, -((new Date(`${date}T12:00:00Z`).getUTCDay() + 6) % 7));
+}
+
+async function taskMs(cdp: CDPSession): Promise<number> {
+  const metrics = (await cdp.send("Performance.getMetrics")).metrics;
+  return (metrics.find((m) => m.name === "TaskDuration")?.value ?? NaN) * 1000;
+}
+
+type Probe = { ms: number; before: string; after: string; key: string };
+
+async function settledRecord(page: Page): Promise<Probe> {
+  await page.waitForFunction(() => (window as unknown as { __appPaging: { settled(): boolean } }).__appPaging.settled(), undefined, {
+    timeout: 120_000,
+    polling: 50,
+  });
+  const record = await page.evaluate(() => (window as unknown as { __appPaging: { take(): Probe | null } }).__appPaging.take());
+  if (!record) throw new Error("the probe recorded no frame");
+  return record;
+}
+
+async function press(page: Page, cdp: CDPSession, key: string): Promise<PressRecord> {
+  await page.evaluate((k) => (window as unknown as { __appPaging: { arm(k: string): void } }).__appPaging.arm(k), key);
+  const cpu = await taskMs(cdp);
+  await page.keyboard.press(key);
+  const record = await settledRecord(page);
+  if (record.after === record.before) throw new Error(`${key} changed nothing on the calendar (${record.after})`);
+  return { ...record, cpu: (await taskMs(cdp)) - cpu };
+}
+
+function row(size: number, name: string, list: { ms: number; cpu: number }[]): string {
+  const ms = list.map((r) => r.ms);
+  const cpu = list.map((r) => r.cpu);
+  const cells = [percentile(ms, 50), percentile(ms, 95), Math.max(...ms), percentile(cpu, 50), percentile(cpu, 95)];
+  return `${String(size).padStart(13)} | ${name.padEnd(13)} | ${String(list.length).padStart(5)} | ${cells.map((c) => (Number.isNaN(c) ? "-" : c.toFixed(1)).padStart(7)).join(" | ")}`;
+}
+
+function pssKiB(pid: number): number {
+  try {
+    const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+async function main() {
+  const today = todayIn(ZONE);
+  const monday = mondayOf(today);
+  const bench = await startAppBench({ outDir: "/tmp/pellory-app-paging", today });
+  const { api, browser, post } = bench;
+  let context: BrowserContext | undefined;
+  try {
+    const prepare = async (perWeek: number, weeks: number) => {
+      await context?.close();
+      await post("/__test/reset", { today });
+      const seed = await (await fetch(`${api}/__test/seed`)).json();
+      const { token } = await post("/__test/session", { email: "alex@pellory.test" });
+      const calendarIds = [seed.calendars.work, seed.calendars.personal, seed.calendars.family];
+      await fillWeeks({ api, token, principalId: seed.users.alex.id, calendarIds, timeZone: ZONE, from: addDays(monday, -7), weeks, perWeek });
+      context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: ZONE, locale: "en-US" });
+      await context.addInitScript({ content: `${probeSource}\nwindow.__appPaging.fromLoad();` });
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
+      await page.goto(`${api}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
+      return { page, cdp };
+    };
+    const blur = (page: Page) => page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+
+    console.log(`Chromium ${browser.version()}, the app against its stand-in, viewport 1440×900, ${ZONE}; ms`);
+    console.log("open: navigation start → first painted frame of the complete week; presses: key event → first painted frame of the settled calendar");
+    console.log("(CPU: the page's main-thread time over the press, thread clock, less sensitive to other load on the machine)");
+    console.log("events a week | what          | count |     p50 |     p95 |     max | CPU p50 | CPU p95");
+    for (const n of sizes) {
+      const { page, cdp } = await prepare(n, presses + 6);
+      const openings: { ms: number; cpu: number }[] = [];
+      for (let i = 0; i < opens; i++) {
+        if (i > 0) await page.reload();
+        const record = await settledRecord(page);
+        if (!record.after.includes(" week ")) throw new Error(`the page opened on ${record.after}`);
+        openings.push({ ms: record.ms, cpu: NaN });
+      }
+      await blur(page);
+      const records: PressRecord[] = [];
+      for (const key of pressSequence(presses)) records.push(await press(page, cdp, key));
+      console.log(row(n, "open", openings));
+      const groups: [string, PressRecord[]][] = [
+        ["next week", records.slice(0, presses)],
+        ["previous week", records.slice(presses, 2 * presses)],
+        ["view switch", records.slice(2 * presses, 2 * presses + 20)],
+        ["Today", records.filter((r) => r.key === "t")],
+      ];
+      for (const [name, list] of groups) console.log(row(n, name, list));
+    }
+
+    if (process.argv.includes("--memory")) {
+      const n = 200;
+      const { page, cdp } = await prepare(n, 12);
+      await settledRecord(page);
+      await blur(page);
+      await cdp.send("HeapProfiler.enable");
+      const browserCdp = await browser.newBrowserCDPSession();
+      const measure = async () => {
+        await cdp.send("HeapProfiler.collectGarbage");
+        await cdp.send("HeapProfiler.collectGarbage");
+        const heap = await cdp.send("Runtime.getHeapUsage");
+        const dom = await cdp.send("Memory.getDOMCounters");
+        const info = (await browserCdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number }[] };
+        const pss = info.processInfo.filter((p) => p.type === "renderer").reduce((a, p) => a + pssKiB(p.id), 0);
+        return { heapMB: heap.usedSize / 1048576, nodes: dom.nodes, listeners: dom.jsEventListeners, documents: dom.documents, pssMB: pss / 1024 };
+      };
+      const pattern = memoryPattern;
+      // One round first, so that every view and week the rounds visit has been drawn once.
+      for (const key of pattern) await press(page, cdp, key);
+      const start = await measure();
+      for (let i = 0; i < navigations; i++) await press(page, cdp, pattern[i % pattern.length] as string);
+      const end = await measure();
+      const line = (name: string, m: typeof start) =>
+        `${name.padEnd(6)} | ${m.heapMB.toFixed(1).padStart(10)} | ${String(m.nodes).padStart(7)} | ${String(m.listeners).padStart(9)} | ${String(m.documents).padStart(9)} | ${m.pssMB.toFixed(1).padStart(7)}`;
+      console.log(`\nmemory, ${n} events a week, ${navigations} navigations (after two collections)`);
+      console.log("when   | JS heap MB |   nodes | listeners | documents | renderer PSS MB");
+      console.log(line("start", start));
+      console.log(line("end", end));
+    }
+  } finally {
+    await context?.close();
+    await bench.close();
+  }
+}
+
+/** The navigations of the memory run: five weeks on and back with view switches and Today between. */
+const memoryPattern = ["ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "m", "w",
+  "ArrowLeft", "ArrowLeft", "ArrowLeft", "ArrowLeft", "ArrowLeft", "ArrowRight", "t", "d", "w"];
+
+await main();
