@@ -13,6 +13,7 @@ import type { BrowserContext, CDPSession, Page } from "playwright-core";
 import { startAppBench } from "../../../e2e/support/benchPage";
 import { addDays } from "../../layout/dates";
 import { todayIn } from "../../time/instants";
+import { measureMemory, memoryHeader, memoryRow } from "./chromiumMemory";
 import { percentile } from "./stats";
 import { fillWeeks } from "./weekFill";
 
@@ -82,15 +83,6 @@ function row(size: number, name: string, list: { ms: number; cpu: number }[]): s
   return `${String(size).padStart(13)} | ${name.padEnd(13)} | ${String(list.length).padStart(5)} | ${cells.map((c) => (Number.isNaN(c) ? "-" : c.toFixed(1)).padStart(7)).join(" | ")}`;
 }
 
-function pssKiB(pid: number): number {
-  try {
-    const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
-
 async function main() {
   const today = todayIn(ZONE);
   const monday = mondayOf(today);
@@ -148,27 +140,17 @@ async function main() {
       await blur(page);
       await cdp.send("HeapProfiler.enable");
       const browserCdp = await browser.newBrowserCDPSession();
-      const measure = async () => {
-        await cdp.send("HeapProfiler.collectGarbage");
-        await cdp.send("HeapProfiler.collectGarbage");
-        const heap = await cdp.send("Runtime.getHeapUsage");
-        const dom = await cdp.send("Memory.getDOMCounters");
-        const info = (await browserCdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number }[] };
-        const pss = info.processInfo.filter((p) => p.type === "renderer").reduce((a, p) => a + pssKiB(p.id), 0);
-        return { heapMB: heap.usedSize / 1048576, nodes: dom.nodes, listeners: dom.jsEventListeners, documents: dom.documents, pssMB: pss / 1024 };
-      };
+      const measure = () => measureMemory(cdp, browserCdp);
       const pattern = memoryPattern;
       // One round first, so that every view and week the rounds visit has been drawn once.
       for (const key of pattern) await press(page, cdp, key);
       const start = await measure();
       for (let i = 0; i < navigations; i++) await press(page, cdp, pattern[i % pattern.length] as string);
       const end = await measure();
-      const line = (name: string, m: typeof start) =>
-        `${name.padEnd(6)} | ${m.heapMB.toFixed(1).padStart(10)} | ${String(m.nodes).padStart(7)} | ${String(m.listeners).padStart(9)} | ${String(m.documents).padStart(9)} | ${m.pssMB.toFixed(1).padStart(7)}`;
       console.log(`\nmemory, ${n} events a week, ${navigations} navigations (after two collections)`);
-      console.log("when   | JS heap MB |   nodes | listeners | documents | renderer PSS MB");
-      console.log(line("start", start));
-      console.log(line("end", end));
+      console.log(memoryHeader);
+      console.log(memoryRow("start", start));
+      console.log(memoryRow("end", end));
     }
   } finally {
     await context?.close();

@@ -6,8 +6,8 @@
 // With --memory it then makes 500 navigations and prints the JS heap, DOM counters and the
 // renderer processes' PSS after a collection, before and after. Run from web/:
 //   npx tsx calendar/views/bench/grid-paging.ts [--sizes 50,200,2000] [--presses 50] [--memory] [--navigations 500] [--no-build]
-import { readFileSync } from "node:fs";
 import type { CDPSession, Page } from "playwright-core";
+import { measureMemory, memoryHeader, memoryRow } from "./chromiumMemory";
 import { buildBenchPage, openBenchBrowser, serveBenchPage } from "./serve";
 import type { PagingRecord } from "./paging";
 import { percentile } from "./stats";
@@ -44,15 +44,6 @@ function summary(name: string, list: (PagingRecord & { cpu: number })[]): string
   const added = list.reduce((a, r) => a + r.added, 0) / Math.max(1, list.length);
   const shown = list.reduce((a, r) => a + r.shown, 0) / Math.max(1, list.length);
   return `${name.padEnd(16)} | ${String(list.length).padStart(5)} | ${percentile(ms, 50).toFixed(1).padStart(7)} | ${percentile(ms, 95).toFixed(1).padStart(7)} | ${Math.max(...ms).toFixed(1).padStart(7)} | ${percentile(cpu, 50).toFixed(1).padStart(7)} | ${percentile(cpu, 95).toFixed(1).padStart(7)} | ${added.toFixed(0).padStart(6)} / ${shown.toFixed(0)}`;
-}
-
-function pssKiB(pid: number): number {
-  try {
-    const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
 }
 
 async function main() {
@@ -96,15 +87,7 @@ async function main() {
       const cdp = await context.newCDPSession(page);
       await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
       const browserCdp = await browser.newBrowserCDPSession();
-      const measure = async () => {
-        await cdp.send("HeapProfiler.collectGarbage");
-        await cdp.send("HeapProfiler.collectGarbage");
-        const heap = await cdp.send("Runtime.getHeapUsage");
-        const dom = await cdp.send("Memory.getDOMCounters");
-        const info = (await browserCdp.send("SystemInfo.getProcessInfo")) as { processInfo: { type: string; id: number }[] };
-        const pss = info.processInfo.filter((p) => p.type === "renderer").reduce((a, p) => a + pssKiB(p.id), 0);
-        return { heapMB: heap.usedSize / 1048576, nodes: dom.nodes, listeners: dom.jsEventListeners, documents: dom.documents, pssMB: pss / 1024 };
-      };
+      const measure = () => measureMemory(cdp, browserCdp);
       await cdp.send("HeapProfiler.enable");
       await page.goto(`${server.pagingUrl}?n=${n}`);
       await page.waitForFunction(() => window.__paging?.ready === true, undefined, { timeout: 60_000 });
@@ -115,12 +98,10 @@ async function main() {
       const start = await measure();
       for (let i = 0; i < navigations; i++) await press(page, cdp, pattern[i % pattern.length] as string);
       const end = await measure();
-      const row = (name: string, m: typeof start) =>
-        `${name.padEnd(6)} | ${m.heapMB.toFixed(1).padStart(8)} | ${String(m.nodes).padStart(7)} | ${String(m.listeners).padStart(9)} | ${String(m.documents).padStart(9)} | ${m.pssMB.toFixed(1).padStart(7)}`;
       console.log(`\nmemory, ${n} events a week, ${navigations} navigations (after a collection)`);
-      console.log("when   | JS heap MB |   nodes | listeners | documents | renderer PSS MB");
-      console.log(row("start", start));
-      console.log(row("end", end));
+      console.log(memoryHeader);
+      console.log(memoryRow("start", start));
+      console.log(memoryRow("end", end));
       await page.close();
     }
   } finally {
