@@ -141,11 +141,10 @@ async function main() {
       await cdp.send("HeapProfiler.enable");
       const browserCdp = await browser.newBrowserCDPSession();
       const measure = () => measureMemory(cdp, browserCdp);
-      const pattern = memoryPattern;
       // One round first, so that every view and week the rounds visit has been drawn once.
-      for (const key of pattern) await press(page, cdp, key);
+      for (const key of memoryPattern) await press(page, cdp, key);
       const start = await measure();
-      for (let i = 0; i < navigations; i++) await press(page, cdp, pattern[i % pattern.length] as string);
+      for (let i = 0; i < navigations; i++) await press(page, cdp, memoryPattern[i % memoryPattern.length] as string);
       const end = await measure();
       console.log(`\nmemory, ${n} events a week, ${navigations} navigations (after two collections)`);
       console.log(memoryHeader);
