@@ -21,12 +21,19 @@
 
   const probe = { armed: null, open: null };
 
+  // One channel for the page's life: in one engine every channel is a pair of ports held by another
+  // process, so a channel per frame piles up there and slows the whole page within minutes.
+  const sampled = [];
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const { record, state } = sampled.shift();
+    record.frames.push({ painted: performance.now(), state });
+  };
+
   const frame = () => {
     const record = probe.open;
     if (!record) return;
-    const state = shown();
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => record.frames.push({ painted: performance.now(), state });
+    sampled.push({ record, state: shown() });
     channel.port2.postMessage(null);
     requestAnimationFrame(frame);
   };
