@@ -91,6 +91,16 @@ describe("combining slices", () => {
     expect(r.events.map((e) => e.instanceId)).toEqual(["a", "b"]);
   });
 
+  it("keeps the last list while it holds the same events, as when only the loading state changes", () => {
+    const a = view("a"), b = view("b");
+    const first = combineSlices([slice([a, b])]);
+    const refetching = combineSlices([slice([a, b], { isFetching: true })], first.events);
+    expect(refetching.isFetching).toBe(true);
+    expect(refetching.events).toBe(first.events);
+    expect(combineSlices([slice([b, a])], first.events).events).toEqual([b, a]);
+    expect(combineSlices([slice([a, view("b")])], first.events).events).not.toBe(first.events);
+  });
+
   it("has no data time while no slice has data", () => {
     expect(combineSlices([slice(undefined), slice(undefined)])).toMatchObject({ updatedAt: 0, isPending: true, events: [] });
   });
@@ -194,6 +204,22 @@ describe("loading against the service", () => {
     const before = seen.at(-1)!;
     mount({ ...args, range: { ...args.range } }, seen);
     expect(seen.at(-1)).toBe(before);
+  });
+
+  it("hands on the cached event objects themselves when the range moves by a week", async () => {
+    const seen: EventRange[] = [];
+    mount(tenDays(), seen);
+    await until(() => !seen.at(-1)!.isPending && !seen.at(-1)!.isFetching, "the range");
+    const before = seen.at(-1)!.events;
+    mount({ ...tenDays(), range: { start: "2026-03-11", days: 10 } }, seen);
+    await until(() => !seen.at(-1)!.isPending && !seen.at(-1)!.isFetching, "the next range");
+    const after = seen.at(-1)!.events;
+    const cached = new Set(cachedSlices(queryClient, alex).flatMap((s) => s.events));
+    // The week both ranges hold moved to the front: its events changed places in the list.
+    const kept = after.filter((e) => before.includes(e));
+    expect(kept.length).toBeGreaterThan(0);
+    expect(kept.some((e) => before.indexOf(e) !== after.indexOf(e))).toBe(true);
+    expect(after.filter((e) => !cached.has(e))).toEqual([]);
   });
 
   it("asks for one set's week with its range and set", async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useQueries, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useTRPCClient } from "../api/binding";
 import type { ApiClient } from "../api/client";
@@ -27,10 +27,30 @@ export interface SliceState {
 }
 
 /**
- * Merges the slices of a range. Kept at module level: the query library reuses the
- * last result while the slices are unchanged, so screens get the same object back.
+ * The merged slices. Not a plain object, on purpose: the query library merges a plain combined
+ * result into the last one field by field and index by index, which would hand back a copy of
+ * every event that moved to another index (all of them when the range moves by a week), so
+ * nothing drawn for an unchanged event could be kept.
  */
-export function combineSlices(results: readonly SliceState[]): EventRange {
+class MergedSlices implements EventRange {
+  constructor(
+    readonly events: EventView[],
+    readonly isPending: boolean,
+    readonly isFetching: boolean,
+    readonly error: unknown,
+    readonly updatedAt: number,
+  ) {}
+}
+
+function sameEvents(a: readonly EventView[], b: readonly EventView[]): boolean {
+  return a.length === b.length && a.every((e, i) => e === b[i]);
+}
+
+/**
+ * Merges the slices of a range. `previous` is handed back as the events while it holds the same
+ * event objects in the same order, so a change of loading state alone keeps the list too.
+ */
+export function combineSlices(results: readonly SliceState[], previous?: EventView[]): EventRange {
   const seen = new Set<string>();
   const events: EventView[] = [];
   let updatedAt = 0;
@@ -42,12 +62,26 @@ export function combineSlices(results: readonly SliceState[]): EventRange {
       events.push(e);
     }
   }
-  return {
-    events,
-    isPending: results.some((r) => r.isPending),
-    isFetching: results.some((r) => r.isFetching),
-    error: results.find((r) => r.error)?.error ?? null,
+  return new MergedSlices(
+    previous && sameEvents(events, previous) ? previous : events,
+    results.some((r) => r.isPending),
+    results.some((r) => r.isFetching),
+    results.find((r) => r.error)?.error ?? null,
     updatedAt,
+  );
+}
+
+/**
+ * One hook's merge: it remembers its last events. The same function for the hook's whole life,
+ * so the query library reuses the last result while the slices are unchanged and screens get
+ * the same object back.
+ */
+function rangeCombiner(): (results: readonly SliceState[]) => EventRange {
+  let last: EventView[] | undefined;
+  return (results) => {
+    const merged = combineSlices(results, last);
+    last = merged.events;
+    return merged;
   };
 }
 
@@ -81,9 +115,10 @@ export function useEventRange(args: EventRangeArgs): EventRange {
   const { start, days } = args.range;
   const weekKeys = useMemo(() => weekKeysForRange({ start, days }, weekStartsOn), [start, days, weekStartsOn]);
 
+  const [combine] = useState(rangeCombiner);
   const result = useQueries({
     queries: weekKeys.map((week) => ({ ...weekQueryOptions(client, principalId, setId, week, timeZone), enabled })),
-    combine: combineSlices,
+    combine,
   });
 
   const first = weekKeys[0];
