@@ -8,14 +8,11 @@
 // the JS heap, DOM counters and renderer PSS after two collections, before and after.
 // scripts/bench-paging runs this beside the same presses in the real shell. Run from web/:
 //   npx tsx calendar/views/bench/app-paging.ts [--sizes 50,200,2000] [--presses 50] [--opens 3] [--memory] [--navigations 500]
-import { readFileSync } from "node:fs";
-import type { BrowserContext, CDPSession, Page } from "playwright-core";
+import type { CDPSession, Page } from "playwright-core";
 import { startAppBench } from "../../../e2e/support/benchPage";
-import { addDays } from "../../layout/dates";
-import { todayIn } from "../../time/instants";
+import { blur, openFilledApp, pressGroups, pressKey, pressSequence, settledRecord, today, ZONE, type AppPage, type Probe } from "./appSession";
 import { measureMemory, memoryHeader, memoryRow } from "./chromiumMemory";
 import { percentile } from "./stats";
-import { fillWeeks } from "./weekFill";
 
 function option(name: string, fallback: string): string {
   const i = process.argv.indexOf(`--${name}`);
@@ -25,54 +22,17 @@ const sizes = option("sizes", "50,200,2000").split(",").map(Number);
 const presses = Number(option("presses", "50"));
 const opens = Number(option("opens", "3"));
 const navigations = Number(option("navigations", "500"));
-const ZONE = "America/Chicago";
-const probeSource = readFileSync(new URL("./appPagingProbe.js", import.meta.url), "utf8");
 
-interface PressRecord {
-  key: string;
-  ms: number;
-  before: string;
-  after: string;
-  cpu: number;
-}
-
-/** The keys of one run: next ×n, previous ×n, four view switches ×5, then three weeks on and Today ×10. */
-function pressSequence(n: number): string[] {
-  const keys: string[] = [];
-  for (let i = 0; i < n; i++) keys.push("ArrowRight");
-  for (let i = 0; i < n; i++) keys.push("ArrowLeft");
-  for (let i = 0; i < 5; i++) keys.push("m", "w", "d", "w");
-  for (let i = 0; i < 10; i++) keys.push("ArrowRight", "ArrowRight", "ArrowRight", "t");
-  return keys;
-}
-
-function mondayOf(date: string): string {
-  return addDays(date, -((new Date(`${date}T12:00:00Z`).getUTCDay() + 6) % 7));
-}
+type PressRecord = Probe & { cpu: number };
 
 async function taskMs(cdp: CDPSession): Promise<number> {
   const metrics = (await cdp.send("Performance.getMetrics")).metrics;
   return (metrics.find((m) => m.name === "TaskDuration")?.value ?? NaN) * 1000;
 }
 
-type Probe = { ms: number; before: string; after: string; key: string };
-
-async function settledRecord(page: Page): Promise<Probe> {
-  await page.waitForFunction(() => (window as unknown as { __appPaging: { settled(): boolean } }).__appPaging.settled(), undefined, {
-    timeout: 120_000,
-    polling: 50,
-  });
-  const record = await page.evaluate(() => (window as unknown as { __appPaging: { take(): Probe | null } }).__appPaging.take());
-  if (!record) throw new Error("the probe recorded no frame");
-  return record;
-}
-
 async function press(page: Page, cdp: CDPSession, key: string): Promise<PressRecord> {
-  await page.evaluate((k) => (window as unknown as { __appPaging: { arm(k: string): void } }).__appPaging.arm(k), key);
   const cpu = await taskMs(cdp);
-  await page.keyboard.press(key);
-  const record = await settledRecord(page);
-  if (record.after === record.before) throw new Error(`${key} changed nothing on the calendar (${record.after})`);
+  const record = await pressKey(page, key);
   return { ...record, cpu: (await taskMs(cdp)) - cpu };
 }
 
@@ -84,29 +44,16 @@ function row(size: number, name: string, list: { ms: number; cpu: number }[]): s
 }
 
 async function main() {
-  const today = todayIn(ZONE);
-  const monday = mondayOf(today);
   const bench = await startAppBench({ outDir: "/tmp/pellory-app-paging", today });
-  const { api, browser, post } = bench;
-  let context: BrowserContext | undefined;
+  const { browser } = bench;
+  let open: AppPage | undefined;
+  const prepare = async (perWeek: number, weeks: number) => {
+    await open?.context.close();
+    open = await openFilledApp(bench, perWeek, weeks);
+    await open.cdp.send("Performance.enable", { timeDomain: "threadTicks" });
+    return open;
+  };
   try {
-    const prepare = async (perWeek: number, weeks: number) => {
-      await context?.close();
-      await post("/__test/reset", { today });
-      const seed = await (await fetch(`${api}/__test/seed`)).json();
-      const { token } = await post("/__test/session", { email: "alex@pellory.test" });
-      const calendarIds = [seed.calendars.work, seed.calendars.personal, seed.calendars.family];
-      await fillWeeks({ api, token, principalId: seed.users.alex.id, calendarIds, timeZone: ZONE, from: addDays(monday, -7), weeks, perWeek });
-      context = await browser.newContext({ viewport: { width: 1440, height: 900 }, timezoneId: ZONE, locale: "en-US" });
-      await context.addInitScript({ content: `${probeSource}\nwindow.__appPaging.fromLoad();` });
-      const page = await context.newPage();
-      const cdp = await context.newCDPSession(page);
-      await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
-      await page.goto(`${api}/__test/sign-in?email=alex%40pellory.test&redirect=${encodeURIComponent(`/w/${today}`)}`);
-      return { page, cdp };
-    };
-    const blur = (page: Page) => page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
-
     console.log(`Chromium ${browser.version()}, the app against its stand-in, viewport 1440×900, ${ZONE}; ms`);
     console.log("open: navigation start → first painted frame of the complete week; presses: key event → first painted frame of the settled calendar");
     console.log("(CPU: the page's main-thread time over the press, thread clock, less sensitive to other load on the machine)");
@@ -124,13 +71,7 @@ async function main() {
       const records: PressRecord[] = [];
       for (const key of pressSequence(presses)) records.push(await press(page, cdp, key));
       console.log(row(n, "open", openings));
-      const groups: [string, PressRecord[]][] = [
-        ["next week", records.slice(0, presses)],
-        ["previous week", records.slice(presses, 2 * presses)],
-        ["view switch", records.slice(2 * presses, 2 * presses + 20)],
-        ["Today", records.filter((r) => r.key === "t")],
-      ];
-      for (const [name, list] of groups) console.log(row(n, name, list));
+      for (const [name, list] of pressGroups(records, presses)) console.log(row(n, name, list));
     }
 
     if (process.argv.includes("--memory")) {
@@ -152,7 +93,7 @@ async function main() {
       console.log(memoryRow("end", end));
     }
   } finally {
-    await context?.close();
+    await open?.context.close();
     await bench.close();
   }
 }
