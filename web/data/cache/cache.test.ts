@@ -5,7 +5,7 @@ import { persistQueryClientRestore, persistQueryClientSave } from "@tanstack/que
 import { get, set } from "idb-keyval";
 import { createApiClient, createQueryClient, type ApiClient } from "../api";
 import { startStandInProcess, type StandInProcess } from "../api/testing/standIn";
-import { cacheBuster, cacheEntryKey, cacheMaxAgeMs, createQueryPersister, cacheStore, persistOptions, registerWriteMutationDefaults, shouldPersistMutation, shouldPersistQuery } from ".";
+import { cacheBuster, cacheEntryKey, clientSerializer, cacheMaxAgeMs, createQueryPersister, cacheStore, persistOptions, registerWriteMutationDefaults, shouldPersistMutation, shouldPersistQuery } from ".";
 
 const meKey = [["auth", "me"], { type: "query" }];
 let service: StandInProcess;
@@ -66,6 +66,41 @@ describe("what is saved", () => {
     } finally {
       onlineManager.setOnline(true);
     }
+  });
+});
+
+describe("the saved text", () => {
+  const slice = (week: string, titles: string[]) => ({
+    queryKey: ["events", "p", null, week], queryHash: `["events","p",null,"${week}"]`, meta: { from: `${week}T00:00:00Z`, to: "x" },
+    state: { status: "success", dataUpdatedAt: 5, data: titles.map((title, i) => ({ instanceId: `${week}#${i}`, title, note: undefined })) },
+  });
+  const client = (queries: unknown[], variables: unknown = { title: "pellory-data-0" }) => ({
+    timestamp: 7, buster: "b", owner: "u1",
+    clientState: { mutations: [{ mutationKey: ["write", "create"], state: { variables, isPaused: true } }], queries },
+  }) as never;
+
+  it("is the text JSON.stringify writes, whatever the data and the writes hold", () => {
+    const serialize = clientSerializer();
+    const cases = [
+      client([slice("2026-03-02", ["Gym", "\"quoted\" and \\ and \u2028", "Ünïcode ✓"]), { queryKey: ["x"], state: { status: "success", data: 3 } }]),
+      client([{ queryKey: ["auth"], state: { status: "success", data: null } }, slice("2026-03-09", [])]),
+      client([], [{ nested: ["pellory-data-", "\"pellory-data-1\""] }]),
+    ];
+    for (const c of cases) expect(serialize(c)).toBe(JSON.stringify(c));
+  });
+
+  it("writes a data object out once and a new one again", () => {
+    const serialize = clientSerializer();
+    const week = slice("2026-03-02", ["Gym"]);
+    let written = 0;
+    const counted = (data: object[]) => Object.defineProperty(data, "toJSON", { value: () => { written += 1; return [...data]; } });
+    counted(week.state.data);
+    const first = serialize(client([week]));
+    expect(serialize(client([week, slice("2026-03-09", ["Run"])]))).toContain(first.slice(first.indexOf("[{"), first.indexOf("}]") + 2));
+    expect(written).toBe(1);
+    const changed = { ...week, state: { ...week.state, data: counted([{ instanceId: "new", title: "Swim" }]) } };
+    expect(JSON.parse(serialize(client([changed]))).clientState.queries[0].state.data).toEqual([{ instanceId: "new", title: "Swim" }]);
+    expect(written).toBe(2);
   });
 });
 

@@ -35,6 +35,40 @@ export function ownerOf(client: PersistedClient): string | null {
   return null;
 }
 
+/**
+ * Writes the saved state's JSON text, the very text `JSON.stringify` gives, keeping each query's
+ * data text per data object: a save after paging writes out only the weeks that are new instead
+ * of every cached week again (megabytes at a few hundred events a week, on the main thread, once
+ * a second). The query library never changes a data object in place; new data is a new object.
+ */
+export function clientSerializer(): (client: OwnedPersistedClient) => string {
+  const texts = new WeakMap<object, string>();
+  // Where each query's data text goes; the outline is checked to hold each mark exactly once.
+  const mark = `pellory-data-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}-`;
+  const marks = new RegExp(`"${mark}(\\d+)"`, "g");
+  return (client) => {
+    const parts: string[] = [];
+    const queries = client.clientState.queries.map((query) => {
+      const data: unknown = query.state.data;
+      if (data === null || typeof data !== "object") return query;
+      let text = texts.get(data);
+      if (text === undefined) {
+        text = JSON.stringify(data);
+        texts.set(data, text);
+      }
+      parts.push(text);
+      return { ...query, state: { ...query.state, data: `${mark}${parts.length - 1}` } };
+    });
+    const outline = JSON.stringify({ ...client, clientState: { ...client.clientState, queries } });
+    let found = 0;
+    const text = outline.replace(marks, (_, i: string) => {
+      found += 1;
+      return parts[Number(i)] ?? "null";
+    });
+    return found === parts.length ? text : JSON.stringify(client);
+  };
+}
+
 function hasIndexedDb(): boolean {
   return typeof indexedDB !== "undefined" && indexedDB !== null;
 }
@@ -47,6 +81,7 @@ export function cacheStore(databaseName = cacheDatabaseName): UseStore {
 export function createQueryPersister(databaseName = cacheDatabaseName, options: QueryPersisterOptions = {}): QueryPersister | null {
   if (!hasIndexedDb()) return null;
   const store = cacheStore(databaseName);
+  const serializeClient = clientSerializer();
   const base = createAsyncStoragePersister({
     storage: {
       getItem: async (key) => (await get<string>(key, store)) ?? null,
@@ -55,7 +90,7 @@ export function createQueryPersister(databaseName = cacheDatabaseName, options: 
     },
     key: cacheEntryKey,
     throttleTime: cacheSaveThrottleMs,
-    serialize: (client) => JSON.stringify({ ...client, owner: ownerOf(client) } satisfies OwnedPersistedClient),
+    serialize: (client) => serializeClient({ ...client, owner: ownerOf(client) }),
     deserialize: (text) => JSON.parse(text) as PersistedClient,
   });
   let restored: string | null = null;
