@@ -4,7 +4,7 @@ import {
   isAllDayTime, uuidv7,
   type EventDraft, type EventPatch, type EventTime, type EventView, type RecurrenceScope,
 } from "@pellory/contract";
-import { eventTimeToInstant, overlapsSlice, sortSliceEvents, type CachedSlice, type SliceUpdate } from "./slices";
+import { eventTimeToInstant, overlapsSlice, sameEvents, sortSliceEvents, type CachedSlice, type SliceUpdate } from "./slices";
 
 const noCapabilities = { update: false, delete: false, move: false, invite: false, mode: null } as const;
 
@@ -63,10 +63,6 @@ function sameView(a: EventView, b: EventView): boolean {
   const x = a as unknown as Record<string, unknown>, y = b as unknown as Record<string, unknown>;
   const keys = new Set([...Object.keys(x), ...Object.keys(y)]);
   return [...keys].every((k) => x[k] === y[k] || (Array.isArray(x[k]) && JSON.stringify(x[k]) === JSON.stringify(y[k])));
-}
-
-function sameEvents(a: readonly EventView[], b: readonly EventView[]): boolean {
-  return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 /** Adds a draft to the slices of the hook's set (or of all calendars) whose range it overlaps. A series shows its first occurrence only. */

@@ -69,6 +69,11 @@ export function overlapsSlice(start: string, end: string, from: string, to: stri
   return s < t && (e > f || s === f);
 }
 
+/** Whether two lists hold the same event objects in the same order. */
+export function sameEvents(a: readonly EventView[], b: readonly EventView[]): boolean {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
+}
+
 /** Order inside a slice after a change: by start, then the longer first. */
 export function sortSliceEvents(events: EventView[]): EventView[] {
   return events

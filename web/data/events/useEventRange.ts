@@ -5,7 +5,7 @@ import type { ApiClient } from "../api/client";
 import type { EventView } from "@pellory/contract";
 import { addDays } from "@pellory/contract";
 import { weekKeysForRange, type DayRange, type WeekStart } from "./weeks";
-import { weekQueryOptions } from "./slices";
+import { sameEvents, weekQueryOptions } from "./slices";
 
 export interface EventRange {
   /** The slices' events in week order, each occurrence once (the first wins). */
@@ -40,10 +40,6 @@ class MergedSlices implements EventRange {
     readonly error: unknown,
     readonly updatedAt: number,
   ) {}
-}
-
-function sameEvents(a: readonly EventView[], b: readonly EventView[]): boolean {
-  return a.length === b.length && a.every((e, i) => e === b[i]);
 }
 
 /**

@@ -10,14 +10,10 @@
 //   npx tsx calendar/views/bench/app-paging.ts [--sizes 50,200,2000] [--presses 50] [--opens 3] [--memory] [--navigations 500]
 import type { CDPSession, Page } from "playwright-core";
 import { startAppBench } from "../../../e2e/support/benchPage";
-import { blur, openFilledApp, pressGroups, pressKey, pressSequence, settledRecord, today, ZONE, type AppPage, type Probe } from "./appSession";
+import { blur, openFilledApp, option, pressGroups, pressKey, pressSequence, settledRecord, today, ZONE, type AppPage, type Probe } from "./appSession";
 import { measureMemory, memoryHeader, memoryRow } from "./chromiumMemory";
 import { percentile } from "./stats";
 
-function option(name: string, fallback: string): string {
-  const i = process.argv.indexOf(`--${name}`);
-  return i > 0 ? (process.argv[i + 1] ?? fallback) : fallback;
-}
 const sizes = option("sizes", "50,200,2000").split(",").map(Number);
 const presses = Number(option("presses", "50"));
 const opens = Number(option("opens", "3"));

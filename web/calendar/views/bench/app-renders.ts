@@ -8,13 +8,9 @@
 import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { startAppBench } from "../../../e2e/support/benchPage";
-import { blur, openFilledApp, pressGroups, pressKey, pressSequence, settledRecord, today, ZONE, type AppPage } from "./appSession";
+import { blur, openFilledApp, option, pressGroups, pressKey, pressSequence, settledRecord, today, ZONE, type AppPage } from "./appSession";
 import { percentile } from "./stats";
 
-function option(name: string, fallback: string): string {
-  const i = process.argv.indexOf(`--${name}`);
-  return i > 0 ? (process.argv[i + 1] ?? fallback) : fallback;
-}
 const sizes = option("sizes", "50,200").split(",").map(Number);
 const presses = Number(option("presses", "20"));
 const counter = readFileSync(new URL("./appRenderCounter.js", import.meta.url), "utf8");

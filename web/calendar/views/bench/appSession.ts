@@ -6,13 +6,20 @@ import type { BrowserContext, CDPSession, Page } from "playwright-core";
 import type { AppBench } from "../../../e2e/support/benchPage";
 import { addDays } from "../../layout/dates";
 import { todayIn } from "../../time/instants";
+import { rangeFor } from "../../time/views";
 import { fillWeeks } from "./weekFill";
 
 export const ZONE = "America/Chicago";
 const probeSource = readFileSync(new URL("./appPagingProbe.js", import.meta.url), "utf8");
 
 export const today = todayIn(ZONE);
-export const monday = addDays(today, -((new Date(`${today}T12:00:00Z`).getUTCDay() + 6) % 7));
+export const monday = rangeFor("week", today).start;
+
+/** The value after `--name` on the command line, or the fallback. */
+export function option(name: string, fallback: string): string {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? (process.argv[i + 1] ?? fallback) : fallback;
+}
 
 export type Probe = { ms: number; before: string; after: string; key: string };
 
