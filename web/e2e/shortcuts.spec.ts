@@ -111,6 +111,8 @@ test.describe("set keys", () => {
   test("away from the calendar a set key goes to the last calendar location", async ({ page }) => {
     const sets = (await control("seed")).sets as { work: string };
     await openWeek(page, "light");
+    // The keys know the sets once they have loaded: a key pressed before that does nothing.
+    await expect(page.getByTestId("rail").getByRole("link", { name: /^Work/ })).toBeVisible();
     await page.getByRole("button", { name: "Next week" }).click();
     await expect.poll(() => pathAndSearch(page)).toBe("/w/2026-03-11");
     await page.getByRole("button", { name: "Settings" }).click();

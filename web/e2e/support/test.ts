@@ -76,7 +76,15 @@ function hostRules(): string {
   return `--host-rules=MAP ${new URL(apiOrigin).host} 127.0.0.1:${ports.service}, MAP ${brokerEndpoint} 127.0.0.1:${ports.broker}`;
 }
 
-export const test = base.extend<object, { standIn: void }>({
+export const test = base.extend<{ ownContextsClosed: void }, { standIn: void }>({
+  // Contexts a test opens itself (a second person, a fresh profile) are not closed by the runner;
+  // left open, each keeps its app running (timers, polls, the live connection) for the rest of the
+  // worker's life, and on two cores they take a share of the CPU and gigabytes of memory.
+  ownContextsClosed: [async ({ browser }, use) => {
+    const before = new Set(browser.contexts());
+    await use();
+    await Promise.all(browser.contexts().filter((c) => !before.has(c)).map((c) => c.close()));
+  }, { auto: true }],
   standIn: [async ({}, use) => {
     const stop = await startStandIn();
     await use();
