@@ -14,7 +14,7 @@ import tempfile
 import unittest
 import uuid
 
-from web_shell import API_ORIGIN, BINARY, SECRET_SERVICE, SOURCE, Desktop, Shell, StandIn, http, wait_for
+from web_shell import API_ORIGIN, BINARY, SECRET_SERVICE, Desktop, Shell, StandIn, http, wait_for
 
 EMAIL = "alex@pellory.test"
 TITLE = "Made before the restart"
@@ -36,18 +36,7 @@ class StandInOnFolder(StandIn):
     """The stand-in keeping its records in ``folder`` (with test control), as a person's runs keep them."""
 
     def __init__(self, env, folder):
-        port = API_ORIGIN.rsplit(":", 1)[1]
-        tsx = os.path.join(SOURCE, "node_modules", ".bin", "tsx")
-        self.url = API_ORIGIN
-        self.output = os.path.join(folder, "stand-in.out")
-        with open(self.output, "ab") as out:
-            self.process = subprocess.Popen([tsx, "service/src/main.ts", "--port", port, "--test-control", "--data", folder],
-                                            cwd=SOURCE, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-        try:
-            wait_for(lambda: http("GET", self.url + "/health", timeout=2), what="the stand-in service on its data folder")
-        except BaseException:
-            self.stop()
-            raise
+        super().__init__(env, ["--data", folder], output=os.path.join(folder, "stand-in.out"))
 
 
 @unittest.skipUnless(BINARY and os.path.exists(BINARY), "PELLORY_BINARY is not built")

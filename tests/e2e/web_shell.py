@@ -12,6 +12,7 @@ import os
 import signal
 import socket
 import subprocess
+import tempfile
 import unittest
 import urllib.error
 import urllib.parse
@@ -22,6 +23,9 @@ from harness import BINARY, IDENTIFIER as SECRET_SERVICE, SOURCE_DIR as SOURCE
 
 API_ORIGIN = os.environ.get("PELLORY_API_BASE_URL", "http://127.0.0.1:8787").rstrip("/")
 TIMEOUT = harness.TIMEOUT
+# A cold start of the stand-in (Node compiling the service's TypeScript) on two cores that other
+# suites are also loading has taken over a minute; it starts in about 2 s on an idle pair.
+STAND_IN_START = 180.0
 
 # Pages between loads answer with errors for a moment; those count as "not yet".
 wait_for = functools.partial(harness.wait_for, timeout=TIMEOUT, interval=0.1, ignore=(Exception,))
@@ -62,7 +66,10 @@ class NoRedirect(urllib.request.HTTPRedirectHandler):
 
 
 class StandIn:
-    def __init__(self, env, args=()):
+    """The stand-in on the build's API origin, with test control; ``output`` names the file that
+    keeps what it prints (a temporary one, removed when it stops, by default)."""
+
+    def __init__(self, env, args=(), output=None):
         port = urllib.parse.urlsplit(API_ORIGIN).port or 80
         tsx = os.path.join(SOURCE, "node_modules", ".bin", "tsx")
         self.url = API_ORIGIN
@@ -74,18 +81,36 @@ class StandIn:
                 probe.bind(("127.0.0.1", port))
             except OSError as error:
                 raise AssertionError(f"the API origin's port {port} is taken (another test run?): {error}") from None
-        self.process = subprocess.Popen([tsx, "service/src/main.ts", "--port", str(port), "--test-control", *args], cwd=SOURCE,
-                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        # Its output is kept, so a start that fails or never answers says why.
+        self._temporary_output = output is None
+        if output is None:
+            handle, output = tempfile.mkstemp(prefix="pellory-stand-in-", suffix=".out")
+            os.close(handle)
+        self.output = output
+        with open(output, "ab") as out:
+            self.process = subprocess.Popen([tsx, "service/src/main.ts", "--port", str(port), "--test-control", *args], cwd=SOURCE,
+                                            env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
         try:
-            harness.wait_for(lambda: self._exited() or http("GET", self.url + "/health", timeout=2), TIMEOUT,
+            harness.wait_for(lambda: self._exited() or http("GET", self.url + "/health", timeout=2), STAND_IN_START,
                              interval=0.1, ignore=(OSError,), what="the stand-in service")
+        except AssertionError as error:
+            if self.process.poll() is not None:  # it exited, and the error says so with its output
+                self.stop()
+                raise
+            output = self._output_tail()
+            self.stop()
+            raise AssertionError(f"{error}; its output:\n{output}") from None
         except BaseException:
             self.stop()
             raise
 
+    def _output_tail(self, limit=4000):
+        with open(self.output, "rb") as out:
+            return out.read().decode(errors="replace")[-limit:] or "(none)"
+
     def _exited(self):
         if self.process.poll() is not None:
-            raise AssertionError(f"the stand-in service exited with {self.process.returncode}")
+            raise AssertionError(f"the stand-in service exited with {self.process.returncode}:\n{self._output_tail()}")
 
     def stop(self):
         if self.process.poll() is None:
@@ -95,6 +120,8 @@ class StandIn:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait(5)
+        if self._temporary_output and os.path.exists(self.output):
+            os.remove(self.output)
 
 
 class Desktop(harness.Desktop):
