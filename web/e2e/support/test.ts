@@ -3,7 +3,7 @@
 import { spawn } from "node:child_process";
 import { connect } from "node:net";
 import { fileURLToPath } from "node:url";
-import { test as base } from "@playwright/test";
+import { chromium, test as base, type LaunchOptions } from "@playwright/test";
 import { brokerEndpoint, liveOrigin } from "../../playwright.config";
 import { apiOrigin, service, workerPorts } from "./standIn";
 
@@ -70,6 +70,23 @@ async function startStandIn(): Promise<() => Promise<void>> {
   return stop;
 }
 
+// The browser's own address-bar pop-ups, which every new window prepares as pages of their own:
+// nearly a second of CPU per test on two cores, for pages no test looks at.
+const unusedBrowserPages = ["WebUIOmniboxPopup", "WebUIOmniboxAimPopup"];
+
+/** The runner's own `--disable-features` switch, read from a browser it launches with these options. */
+async function runnersDisabledFeatures(options: LaunchOptions): Promise<string | undefined> {
+  // The browser tells its command line only to an automation client.
+  const probe = await chromium.launch({ ...options, args: [...(options.args ?? []), "--enable-automation"] });
+  try {
+    const session = await probe.newBrowserCDPSession();
+    const { arguments: argv } = await session.send("Browser.getBrowserCommandLine");
+    return argv.find((arg) => arg.startsWith("--disable-features="));
+  } finally {
+    await probe.close();
+  }
+}
+
 /** Chromium's host rules: the built origins onto this worker's ports. */
 function hostRules(): string {
   const ports = workerPorts();
@@ -91,6 +108,13 @@ export const test = base.extend<{ ownContextsClosed: void }, { standIn: void }>(
     await stop();
   }, { scope: "worker", auto: true, timeout: startDeadlineMs + 30_000 }],
   launchOptions: [async ({ launchOptions }, use) => {
-    await use({ ...launchOptions, args: [...(launchOptions.args ?? []), hostRules()] });
+    // The browser keeps only the last `--disable-features` switch, so ours carries the runner's list.
+    const runners = await runnersDisabledFeatures(launchOptions);
+    const disabled = [...(runners?.slice("--disable-features=".length).split(",") ?? []), ...unusedBrowserPages];
+    await use({
+      ...launchOptions,
+      ignoreDefaultArgs: runners ? [runners] : [],
+      args: [...(launchOptions.args ?? []), hostRules(), `--disable-features=${disabled.join(",")}`],
+    });
   }, { scope: "worker" }],
 });
