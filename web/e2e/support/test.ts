@@ -71,7 +71,7 @@ async function startStandIn(): Promise<() => Promise<void>> {
 }
 
 // The browser's own address-bar pop-ups, which every new window prepares as pages of their own:
-// nearly a second of CPU per test on two cores, for pages no test looks at.
+// close to a second of CPU for each new window, for pages no test looks at.
 const unusedBrowserPages = ["WebUIOmniboxPopup", "WebUIOmniboxAimPopup"];
 
 /** The runner's own `--disable-features` switch, read from a browser it launches with these options. */
