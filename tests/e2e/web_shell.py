@@ -94,9 +94,6 @@ class StandIn:
             harness.wait_for(lambda: self._exited() or http("GET", self.url + "/health", timeout=2), STAND_IN_START,
                              interval=0.1, ignore=(OSError,), what="the stand-in service")
         except AssertionError as error:
-            if self.process.poll() is not None:  # it exited, and the error says so with its output
-                self.stop()
-                raise
             output = self._output_tail()
             self.stop()
             raise AssertionError(f"{error}; its output:\n{output}") from None
@@ -110,7 +107,7 @@ class StandIn:
 
     def _exited(self):
         if self.process.poll() is not None:
-            raise AssertionError(f"the stand-in service exited with {self.process.returncode}:\n{self._output_tail()}")
+            raise AssertionError(f"the stand-in service exited with {self.process.returncode}")
 
     def stop(self):
         if self.process.poll() is None:
