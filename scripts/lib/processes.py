@@ -37,12 +37,13 @@ def command_name(pid):
         return ""
 
 
-def desktop_webkit_pids(desktop_root):
-    """WebKit's helper processes started in this test desktop, found by its folder in their
-    environment: they may have been re-parented away from the program that started them."""
+def desktop_webkit_pids(desktop_root, name="WebKit"):
+    """Processes whose name starts with name (by default WebKit's helpers) started in this test
+    desktop, found by its folder in their environment: they may have been re-parented away from
+    the program that started them."""
     found = set()
     for entry in os.listdir("/proc"):
-        if entry.isdigit() and command_name(entry).startswith("WebKit"):
+        if entry.isdigit() and command_name(entry).startswith(name):
             try:
                 with open(f"/proc/{entry}/environ", "rb") as f:
                     if desktop_root.encode() in f.read():

@@ -1,4 +1,7 @@
 // WebDriver automation, compiled into test builds only: it lets a local process drive the pages.
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdlib>
 
 #include "framework/callback_guard.hpp"
@@ -34,11 +37,32 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   framework_logger()->info("automation session started");
 }
 
+// Memory benchmarks read the web processes after a collection, which the module loaded into them
+// runs on this message; nothing a page can call asks for one.
+gboolean on_collect_signal(gpointer data) {
+  webkit_web_context_send_message_to_all_extensions(static_cast<App::Impl*>(data)->web_context,
+                                                    webkit_user_message_new("framework.collect-garbage", nullptr));
+  framework_logger()->info("script garbage collection asked for");
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean on_collected(WebKitWebContext*, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), "framework.collected-garbage") != 0) return FALSE;
+  GVariant* figures = webkit_user_message_get_parameters(message);
+  if (figures && g_variant_is_of_type(figures, G_VARIANT_TYPE_STRING))
+    framework_logger()->info("script heap after a collection: {}", g_variant_get_string(figures, nullptr));
+  return TRUE;
+}
+
 }  // namespace
 
 void enable_automation(App::Impl& app) {
   if (!automation_requested()) return;
   webkit_web_context_set_automation_allowed(app.web_context, TRUE);
+  webkit_web_context_set_web_extensions_directory(app.web_context, FRAMEWORK_COLLECTOR_DIR);
+  g_unix_signal_add(SIGUSR1, on_collect_signal, &app);
+  g_signal_connect(app.web_context, "user-message-received",
+                   G_CALLBACK((guarded_callback<on_collected, FALSE, "a web process's collection figures">)), nullptr);
   g_signal_connect(app.web_context, "automation-started",
                    G_CALLBACK((guarded_callback<on_automation_started, 0, "an automation session">)), &app);
 }
