@@ -1,4 +1,4 @@
-import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useRef, useState, type MutableRefObject } from "react";
 import { Search } from "lucide-react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useSearch } from "@tanstack/react-router";
@@ -31,51 +31,70 @@ function useRouteSearch(): { q?: unknown; e?: unknown } {
   return useSearch({ strict: false }) as { q?: unknown; e?: unknown };
 }
 
-/**
- * The field's text and the address's `q` kept in step: the address follows the (deferred)
- * text, and a `q` changed from outside (history, a link) replaces the text.
- */
-function useSearchText(routeQ: string): [string, (text: string) => void, string] {
-  const [text, setText] = useState(routeQ);
-  const deferred = useDeferredValue(text.trim());
-  const patch = useSearchPatch();
-  // The q the page means the address to hold: the text it last wrote, or the q it took in.
-  const meant = useRef(routeQ);
+/** What the text's hooks share: the q the page means the address to hold and the writes on their way. */
+interface AddressState {
+  // The text it last wrote, or the q it took in.
+  meant: MutableRefObject<string>;
   // What it wrote that the route has not shown yet, oldest first. The route may show such a q
   // after the text has moved on; that is the page's own write coming back, not a change from
   // outside, so it leaves the text alone.
-  const unseen = useRef<string[]>([]);
-  const write = useRef<number | undefined>(undefined);
+  unseen: MutableRefObject<string[]>;
+  // Cancels the write waiting to be made.
+  cancel: MutableRefObject<() => void>;
+}
+
+/**
+ * The field's text and the address's `q` kept in step: a `q` changed from outside (history, a
+ * link) replaces the text; `useAddressFollowsText` writes the (deferred) text to the address.
+ */
+function useSearchText(routeQ: string): [string, (text: string) => void, string, AddressState] {
+  const [text, setText] = useState(routeQ);
+  const deferred = useDeferredValue(text.trim());
+  const address: AddressState = { meant: useRef(routeQ), unseen: useRef<string[]>([]), cancel: useRef(() => {}) };
 
   useEffect(() => {
+    const { meant, unseen, cancel } = address;
     const own = unseen.current.indexOf(routeQ);
     if (own >= 0) {
       unseen.current = unseen.current.slice(own + 1);
       return;
     }
     if (routeQ === meant.current) return;
-    window.clearTimeout(write.current);
+    cancel.current();
     meant.current = routeQ;
     unseen.current = [];
     setText(routeQ);
   }, [routeQ]);
 
-  useEffect(() => {
-    if (deferred === meant.current) return;
-    // A task later, so the text's search request (started as this render was committed) leaves
-    // before the navigation draws the page again.
-    const id = window.setTimeout(() => {
-      meant.current = deferred;
-      unseen.current.push(deferred);
-      patch({ q: deferred || undefined }, { replace: true });
-    }, 0);
-    write.current = id;
-    return () => window.clearTimeout(id);
-    // Only a change of the text writes the address, so a new q from outside is never overwritten
-    // with the old text.
-  }, [deferred]);
+  return [text, setText, deferred, address];
+}
 
-  return [text, setText, deferred];
+/**
+ * Replaces the address's `q` with the text once the text's answer is in (or it failed), after the
+ * next frame is painted: the navigation's work then runs after the list is drawn instead of
+ * holding up the answer and the paint.
+ */
+function useAddressFollowsText({ meant, unseen, cancel }: AddressState, deferred: string, answered: boolean) {
+  const patch = useSearchPatch();
+  useEffect(() => {
+    if (deferred === meant.current || !answered) return;
+    let task: number | undefined;
+    const frame = window.requestAnimationFrame(() => {
+      // A task posted from the frame's callbacks runs once that frame is painted.
+      task = window.setTimeout(() => {
+        meant.current = deferred;
+        unseen.current.push(deferred);
+        patch({ q: deferred || undefined }, { replace: true });
+      }, 0);
+    });
+    cancel.current = () => {
+      window.cancelAnimationFrame(frame);
+      window.clearTimeout(task);
+    };
+    return cancel.current;
+    // Only a change of the text (or its answer) writes the address, so a new q from outside is
+    // never overwritten with the old text.
+  }, [deferred, answered]);
 }
 
 /** What a row shows of its event: a new answer for another text rebuilds only rows that differ. */
@@ -172,7 +191,7 @@ export function SearchPage({ scope }: SearchPageProps) {
   const params = useRouteSearch();
   const routeQ = typeof params.q === "string" ? params.q : "";
   const openId = typeof params.e === "string" ? params.e : null;
-  const [text, setText, deferred] = useSearchText(routeQ);
+  const [text, setText, deferred, address] = useSearchText(routeQ);
   const trpc = useTRPC();
   const patch = useSearchPatch();
   const patchRef = useRef(patch);
@@ -184,11 +203,11 @@ export function SearchPage({ scope }: SearchPageProps) {
   const options = trpc.search.events.queryOptions({ principalId: scope.principal.userId, query: deferred, limit: searchLimit }, { trpc: { abortOnUnmount: true } });
   const query = useQuery({ ...options, enabled: deferred !== "" });
   const queryClient = useQueryClient();
-  // The request starts as the text's render is committed, not with the query's own effect, so its
-  // batch is on its way before the address is written.
+  // The request starts as the text's render is committed, not with the query's own effect.
   useLayoutEffect(() => {
     if (deferred !== "") void queryClient.prefetchQuery(options);
   }, [deferred, queryClient]);
+  useAddressFollowsText(address, deferred, deferred === "" || !query.isFetching);
   const results = query.data ?? [];
   const status = searchStatusText({ text: deferred, pending: query.isPending, error: query.error, count: results.length });
 

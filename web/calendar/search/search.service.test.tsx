@@ -68,6 +68,7 @@ async function mount(path: string): Promise<SearchScope> {
 const field = () => host.querySelector("input")!;
 const status = () => host.querySelector('[role="status"]')?.textContent ?? "";
 const rows = () => [...host.querySelectorAll("[data-testid=search-results] button")];
+const addressQ = () => router.state.location.search.q;
 
 function type(text: string) {
   const input = field();
@@ -133,7 +134,8 @@ describe("the search page", { timeout: 60_000 }, () => {
     const length = router.history.length;
     type("  dentist ");
     await untilStatus("1 event matches “dentist”.");
-    expect(router.state.location.search).toMatchObject({ q: "dentist" });
+    // The address follows once the answer is drawn.
+    await until(() => addressQ() === "dentist", "the address to hold the text");
     expect(router.history.length).toBe(length);
     expect(await searchRequests(since)).toContainEqual({ principalId: scope.principal.userId, query: "dentist", limit: 50 });
     const [row] = rows();
@@ -222,6 +224,8 @@ describe("the search page", { timeout: 60_000 }, () => {
     type("dentist");
     await untilStatus("Search failed. Search index is rebuilding.");
     expect(rows()).toEqual([]);
+    // A failed answer is still an answer: the address takes the text.
+    await until(() => addressQ() === "dentist", "the address to hold the failed text");
   });
 });
 
