@@ -6,6 +6,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <string>
+#include <vector>
 
 // Exported by the engine's library, but declared only in its private headers.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
@@ -18,12 +19,15 @@ namespace {
 
 constexpr char collect_message[] = "framework.collect-garbage";
 constexpr char collected_message[] = "framework.collected-garbage";
-// A web process runs one script engine for all its pages, so any page's context reaches the heap.
-WebKitWebPage* last_page = nullptr;
+// The process's live pages. It runs one script engine for all of them, so any page's context
+// reaches the whole heap.
+std::vector<WebKitWebPage*> pages;
+
+void on_page_gone(gpointer, GObject* page) { std::erase(pages, reinterpret_cast<WebKitWebPage*>(page)); }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-  last_page = page;
-  g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer*>(&last_page));
+  pages.push_back(page);
+  g_object_weak_ref(G_OBJECT(page), on_page_gone, nullptr);
 }
 
 std::string heap_figures(JSContextRef context) {
@@ -37,9 +41,10 @@ std::string heap_figures(JSContextRef context) {
 
 gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), collect_message) != 0) return FALSE;
-  if (!last_page) return TRUE;
+  if (pages.empty()) return TRUE;
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  JSGlobalContextRef context = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(last_page));
+  JSGlobalContextRef context =
+      webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(pages.front()));
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!context) return TRUE;
   JSSynchronousGarbageCollectForDebugging(context);
