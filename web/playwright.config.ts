@@ -28,6 +28,10 @@ export default defineConfig({
     // A click or fill whose element never becomes ready fails naming it, instead of using up the
     // whole test's time in silence.
     actionTimeout: 60_000,
+    // The service worker's first install ends in a toast that can land on whatever a test is about
+    // to click, at any moment on a loaded machine (and a hovering pointer keeps it open); the specs
+    // about the worker allow it.
+    serviceWorkers: "block",
     baseURL: `http://127.0.0.1:${webPort}`,
     launchOptions: {
       executablePath: "/usr/bin/chromium",

@@ -13,6 +13,9 @@ import { recordTexts, seenTexts } from "./support/seen";
 // Each test loads the app twice or more and waits for its worker: three times the suite's deadline.
 test.slow(() => true, "several loads of the app and its worker a test");
 
+// These check the service worker itself, which the other specs keep out.
+test.use({ serviceWorkers: "allow" });
+
 const offlineNotice = ["Pellory works offline now", "Saved calendars open without a connection."];
 
 test.beforeEach(async ({ page }) => {

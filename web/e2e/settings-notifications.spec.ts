@@ -28,6 +28,9 @@ async function storedPrefs(): Promise<any> {
 }
 
 /** The script of the origin's settled worker: one active and activated, none installing or waiting. */
+// These check the service worker itself, which the other specs keep out.
+test.use({ serviceWorkers: "allow" });
+
 const settledWorker = (page: Page) => page.evaluate(async () => {
   const registration = await navigator.serviceWorker.getRegistration("/");
   if (!registration || registration.installing || registration.waiting || registration.active?.state !== "activated") return null;
