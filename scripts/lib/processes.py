@@ -37,8 +37,8 @@ def command_name(pid):
         return ""
 
 
-def desktop_webkit_pids(desktop_root, name="WebKit"):
-    """Processes whose name starts with name (by default WebKit's helpers) started in this test
+def desktop_pids(desktop_root, name):
+    """Processes whose name starts with name (WebKit's helpers: "WebKit") started in this test
     desktop, found by its folder in their environment: they may have been re-parented away from
     the program that started them."""
     found = set()

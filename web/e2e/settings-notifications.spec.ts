@@ -27,10 +27,10 @@ async function storedPrefs(): Promise<any> {
   return (await answer.json()).result.data;
 }
 
-/** The script of the origin's settled worker: one active and activated, none installing or waiting. */
 // These check the service worker itself, which the other specs keep out.
 test.use({ serviceWorkers: "allow" });
 
+/** The script of the origin's settled worker: one active and activated, none installing or waiting. */
 const settledWorker = (page: Page) => page.evaluate(async () => {
   const registration = await navigator.serviceWorker.getRegistration("/");
   if (!registration || registration.installing || registration.waiting || registration.active?.state !== "activated") return null;
